@@ -1,0 +1,7 @@
+#include "url/private_network.h"
+
+namespace ostrel {
+
+bool IsPrivateNetworkUrl(std::string_view) { return false; }  // TODO(url)
+
+}  // namespace ostrel
