@@ -1,0 +1,2 @@
+// TODO(dry_run): troubleshooting tool.
+int main() { return 0; }
