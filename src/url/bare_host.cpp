@@ -1,8 +1,168 @@
 #include "url/bare_host.h"
 
-namespace ostrel {
+#include <algorithm>
+#include <array>
+#include <cstring>
 
-BareHostInfo InspectBareHost(std::string_view) { return {}; }  // TODO(url)
-std::string BareHostCandidate(std::string_view, std::size_t, std::size_t) { return {}; }
+#include "url/host_tables.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::size_t kMaxHostBytes = 253;
+constexpr std::size_t kMaxLabelBytes = 63;
+constexpr std::size_t kIpv4Labels = 4;
+constexpr std::size_t kMaxOctetDigits = 3;
+constexpr unsigned kOctetLimit = 256;
+constexpr std::size_t kMinTldBytes = 2;
+constexpr std::size_t kMaxTldBytes = 24;
+constexpr std::string_view kHttpPrefix = "http://";
+constexpr std::string_view kSchemeSeparator = "://";
+constexpr std::string_view kNetmaskBits32 = "32";
+constexpr std::size_t kMaxShortenerBytes = [] {
+  std::size_t longest = 0;
+  for (const std::string_view host : kShortenerHosts) longest = std::max(longest, host.size());
+  return longest;
+}();
+// Bytes that end the host part of a bare token; only "/" starts a path.
+constexpr std::string_view kHostEnd = "/#?";
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordByte(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsTrailingPunctuation(char c) {
+  return kTrailingPunctuation.find(c) != std::string_view::npos;
+}
+
+template <std::size_t N>
+bool InSortedTable(const std::array<std::string_view, N>& table, std::string_view key) {
+  const auto it = std::lower_bound(table.begin(), table.end(), key);
+  return it != table.end() && *it == key;
+}
+
+bool EndsWithLowered(std::string_view text, std::string_view lower_suffix) {
+  if (text.size() < lower_suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - lower_suffix.size());
+  return std::equal(tail.begin(), tail.end(), lower_suffix.begin(),
+                    [](char a, char b) { return Lower(a) == b; });
+}
+
+// Lower-cases `text` into `buffer` when it fits; an empty view when it does not.
+template <std::size_t N>
+std::string_view LowerInto(std::string_view text, std::array<char, N>& buffer) {
+  if (text.size() > N) return {};
+  std::transform(text.begin(), text.end(), buffer.begin(), Lower);
+  return {buffer.data(), text.size()};
+}
+
+// Where the fixed part of a token glued behind an expansion starts: after its
+// first ".", provided no "/", "#" or "?" comes before that dot; npos else.
+std::size_t GluedSuffixStart(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return std::string_view::npos;
+  if (text.find_first_of(kHostEnd) < dot) return std::string_view::npos;
+  return dot + 1;
+}
+
+// Strips what a shell would substitute in front of the token; npos when the
+// token cannot be a host at all.
+std::size_t NameStart(std::string_view text, std::size_t start, std::size_t end) {
+  const std::string_view tok = text.substr(start, end - start);
+  const char before = start >= 1 ? text[start - 1] : '\0';
+  const bool after_parameter =
+      before == '$' && (start == 1 || text[start - 2] != '$') && IsWordByte(tok.front());
+  if (after_parameter) {
+    std::size_t skip = 1;
+    if (!IsDigit(tok.front())) {
+      while (skip < tok.size() && IsWordByte(tok[skip])) ++skip;
+    }
+    if (skip == tok.size()) return std::string_view::npos;
+    if (IsWordByte(tok[skip])) return start + skip;
+    const std::size_t glued = GluedSuffixStart(tok.substr(skip));
+    return glued == std::string_view::npos ? glued : start + skip + glued;
+  }
+  const bool after_expansion = before == '}' || before == ')' || before == '`';
+  if (after_expansion && !IsWordByte(tok.front())) {
+    const std::size_t glued = GluedSuffixStart(tok);
+    return glued == std::string_view::npos ? glued : start + glued;
+  }
+  return start;
+}
+
+}  // namespace
+
+BareHostInfo InspectBareHost(std::string_view host) {
+  if (host.empty() || host.size() > kMaxHostBytes) return {};
+  std::size_t labels = 0;
+  bool all_octets = true;
+  std::size_t label_start = 0;
+  while (true) {
+    std::size_t label_end = host.find('.', label_start);
+    if (label_end == std::string_view::npos) label_end = host.size();
+    const std::string_view label = host.substr(label_start, label_end - label_start);
+    if (label.empty() || label.size() > kMaxLabelBytes) return {};
+    if (label.front() == '-' || label.back() == '-') return {};
+    unsigned value = 0;
+    for (const char c : label) {
+      if (!IsLetter(c) && !IsDigit(c) && c != '-') return {};
+      if (!IsDigit(c)) all_octets = false;
+      if (all_octets && label.size() <= kMaxOctetDigits) {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+      }
+    }
+    if (label.size() > kMaxOctetDigits || value >= kOctetLimit) all_octets = false;
+    ++labels;
+    if (label_end == host.size()) break;
+    label_start = label_end + 1;
+  }
+  return {.valid = true, .is_ipv4 = all_octets && labels == kIpv4Labels, .labels = labels};
+}
+
+std::string BareHostCandidate(std::string_view text, std::size_t start, std::size_t end) {
+  if (start >= end || end > text.size()) return {};
+  // Every accepted name has a dot, in its host or after an expansion.
+  if (std::memchr(text.data() + start, '.', end - start) == nullptr) return {};
+  const std::size_t name_start = NameStart(text, start, end);
+  if (name_start == std::string_view::npos) return {};
+  std::string_view name = text.substr(name_start, end - name_start);
+  if (name.find(kSchemeSeparator) != std::string_view::npos) return {};
+  while (!name.empty() && IsTrailingPunctuation(name.back())) name.remove_suffix(1);
+  if (name.empty()) return {};
+
+  const std::size_t host_end = std::min(name.find_first_of(kHostEnd), name.size());
+  const std::string_view host = name.substr(0, host_end);
+  const bool has_path = host_end < name.size() && name[host_end] == '/';
+  if (host.find_first_of(":@") != std::string_view::npos) return {};
+  const BareHostInfo info = InspectBareHost(host);
+  if (!info.valid || info.labels < 2) return {};
+
+  if (info.is_ipv4) {
+    if (!has_path) return {};
+    const std::string_view rest = name.substr(host_end + 1);
+    if (rest == kNetmaskBits32 || InspectBareHost(rest).is_ipv4) return {};
+  } else {
+    std::array<char, kMaxShortenerBytes> host_buffer{};
+    const std::string_view short_host = LowerInto(host, host_buffer);
+    const bool shortener = !short_host.empty() && InSortedTable(kShortenerHosts, short_host);
+    const bool known_host =
+        shortener || std::any_of(kHostingSuffixes.begin(), kHostingSuffixes.end(),
+                                 [&](std::string_view s) { return EndsWithLowered(host, s); });
+    if (!known_host) {
+      const std::string_view tld = host.substr(host.rfind('.') + 1);
+      if (tld.size() < kMinTldBytes || tld.size() > kMaxTldBytes) return {};
+      if (!std::all_of(tld.begin(), tld.end(), IsLetter)) return {};
+      std::array<char, kMaxTldBytes> tld_buffer{};
+      const std::string_view lower_tld = LowerInto(tld, tld_buffer);
+      if (!InSortedTable(kCommonTlds, lower_tld)) return {};
+      if (!has_path && InSortedTable(kFileExtensionTlds, lower_tld)) return {};
+    }
+  }
+  std::string url;
+  url.reserve(kHttpPrefix.size() + name.size());
+  url.append(kHttpPrefix).append(name);
+  return url;
+}
 
 }  // namespace ostrel

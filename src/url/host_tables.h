@@ -11,8 +11,40 @@ namespace ostrel {
 inline constexpr std::string_view kTrailingPunctuation = "!\"'),.:;?]`}";
 
 // Sorted tables are in ascending byte order and searched by binary search.
-// TODO(url): fill in.
-inline constexpr std::array<std::string_view, 1> kCommonTlds = {"com"};
+
+// Full host names of public URL-shortening services. Each has two labels and a
+// top-level label outside kCommonTlds, so the top-level rule alone would turn
+// them away.
+inline constexpr std::array<std::string_view, 20> kShortenerHosts = {
+    "adf.ly",  "aka.ms", "amzn.to",   "bit.do",     "bit.ly", "bl.ink", "buff.ly",
+    "cutt.ly", "db.tt",  "forms.gle", "goo.gl",     "ift.tt", "is.gd",  "j.mp",
+    "lnk.to",  "ow.ly",  "rb.gy",     "rebrand.ly", "t.ly",   "v.gd",
+};
+
+// Suffixes of public web-app hosting and tunnelling platforms; a host counts
+// when it ends with one of them. Not sorted: compared one by one.
+inline constexpr std::array<std::string_view, 10> kHostingSuffixes = {
+    ".web.app",        ".run.app",     ".vercel.app", ".netlify.app",   ".ngrok.app",
+    ".ngrok-free.app", ".railway.app", ".replit.app", ".streamlit.app", ".koyeb.app",
+};
+
+// Top-level labels that make a dotted name count as a host.
+inline constexpr std::array<std::string_view, 86> kCommonTlds = {
+    "ai", "ar",     "at",   "au",   "be",    "biz",   "bond", "br",  "buzz", "ca",   "cc",
+    "cf", "cfd",    "ch",   "cl",   "click", "cloud", "cn",   "co",  "com",  "cyou", "cz",
+    "de", "dev",    "dk",   "edu",  "es",    "eu",    "fi",   "fr",  "ga",   "gov",  "gq",
+    "gr", "hk",     "hu",   "icu",  "id",    "ie",    "il",   "in",  "info", "io",   "ir",
+    "it", "jp",     "kr",   "link", "live",  "me",    "mx",   "my",  "net",  "nl",   "no",
+    "nz", "online", "org",  "ph",   "pl",    "pt",    "pw",   "ro",  "ru",   "sbs",  "se",
+    "sg", "shop",   "site", "sk",   "su",    "tech",  "th",   "tk",  "top",  "tr",   "tv",
+    "tw", "ua",     "uk",   "us",   "vip",   "vn",    "xin",  "xyz", "za",
+};
+
+// Common top-level labels that are also common file name extensions: a name
+// ending in one of them counts as a host only when a path follows it.
+inline constexpr std::array<std::string_view, 9> kFileExtensionTlds = {
+    "at", "br", "cc", "cl", "id", "in", "info", "pl", "pt",
+};
 
 }  // namespace ostrel
 
