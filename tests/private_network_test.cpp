@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "url/normalize.h"
+
 namespace ostrel {
 namespace {
 
@@ -89,6 +91,27 @@ TEST(IsPrivateNetworkUrl, Names) {
       {"http://evil.com:80@localhost", false},
   };
   ExpectAll(cases);
+}
+
+// Hosts reach the filter in the parser's canonical spelling, so every way of
+// writing a private address must still be caught after normalization.
+TEST(IsPrivateNetworkUrl, OtherSpellingsOfPrivateAddressesAfterNormalization) {
+  const PrivateCase cases[] = {
+      {"http://2130706433/", true},
+      {"http://0x7f.1/", true},
+      {"http://0177.0.0.1/", true},
+      {"http://127.1/", true},
+      {"http://0/", true},
+      {"http://LOCALHOST:8080/", true},
+      {"http://LocalHost./", true},
+      {"http://Printer.Local/", true},
+      {"http://[::ffff:127.0.0.1]/", true},
+      {"http://[0:0:0:0:0:0:0:1]/", true},
+      {"http://3405803781/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPrivateNetworkUrl(NormalizeUrl(c.url)), c.is_private) << c.url;
+  }
 }
 
 TEST(IsPrivateNetworkUrl, TextWithoutAHostIsNotPrivate) {
