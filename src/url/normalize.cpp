@@ -3,6 +3,7 @@
 #include <ada.h>
 
 #include <cstddef>
+#include <utility>
 
 namespace ostrel {
 namespace {
