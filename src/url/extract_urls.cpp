@@ -1,9 +1,456 @@
 #include "url/extract_urls.h"
 
-namespace ostrel {
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <utility>
 
-std::vector<std::string> ExtractUrls(const std::vector<std::string>&, std::size_t) {
-  return {};  // TODO(url)
+#include "url/bare_host.h"
+#include "url/host_tables.h"
+#include "url/normalize.h"
+#include "url/private_network.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kBracketSearchBytes = 2048;
+constexpr std::string_view kHttp = "http";
+constexpr std::string_view kTokenSeparators = "!#$&()*=?[]{|}";
+
+struct Scheme {
+  std::string_view written;  // lower case, with its colon
+  std::string_view prefix;   // canonical, with two slashes
+};
+constexpr std::array<Scheme, 2> kSchemes = {{{"https:", "https://"}, {"http:", "http://"}}};
+
+// Byte classes, one bit each, looked up in a table of all 256 byte values.
+enum ByteClass : std::uint8_t {
+  kTerminatorByte = 1 << 0,
+  kHostByte = 1 << 1,
+  kTokenBreakByte = 1 << 2,
+  kWhitespaceByte = 1 << 3,
+  kLineBreakByte = 1 << 4,
+  kTrailingByte = 1 << 5,
+  kUserinfoStopByte = 1 << 6,
+};
+
+constexpr std::string_view kWhitespace = " \t\n\v\f\r";
+constexpr std::string_view kLineBreaks = "\t\n\r";
+constexpr std::string_view kTerminators = "\"'),;<>\\]`}";
+constexpr std::string_view kHostPunctuation = "%-.:_~";
+constexpr std::string_view kUserinfoStops = "\"#/?";
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  const auto mark = [&](std::string_view bytes, std::uint8_t bit) {
+    for (const char c : bytes) classes[static_cast<unsigned char>(c)] |= bit;
+  };
+  mark(kWhitespace, kWhitespaceByte | kTerminatorByte | kTokenBreakByte | kUserinfoStopByte);
+  mark(kLineBreaks, kLineBreakByte);
+  mark(kTerminators, kTerminatorByte | kTokenBreakByte);
+  mark(kTokenSeparators, kTokenBreakByte);
+  mark(kTrailingPunctuation, kTrailingByte);
+  mark(kUserinfoStops, kUserinfoStopByte);
+  mark(kHostPunctuation, kHostByte);
+  for (int c = 0; c < 256; ++c) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || c >= 0x80) classes[static_cast<std::size_t>(c)] |= kHostByte;
+  }
+  return classes;
+}();
+
+bool Has(char c, ByteClass bit) { return (kByteClasses[static_cast<unsigned char>(c)] & bit) != 0; }
+
+bool IsUrlTerminator(char c) { return Has(c, kTerminatorByte); }
+bool IsUrlSpanTerminator(char c) { return c != '\\' && IsUrlTerminator(c); }
+bool IsLineBreak(char c) { return Has(c, kLineBreakByte); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+struct Span {
+  std::size_t start;
+  std::size_t end;
+  std::size_t mark = kNone;  // first "$" or backquote inside, after merging
+};
+
+// Where found URLs go: the result through the add rule, alternate forms to
+// the deferred list.
+struct Output {
+  const std::vector<std::string>& result;
+  std::size_t limit;
+  const std::function<void(std::string)>& add_url;
+  std::vector<std::string>& deferred;
+
+  bool Full() const { return result.size() >= limit; }
+
+  void AddCandidates(std::string_view url_text) {
+    std::vector<std::string> list = NormalizeUrlCandidates(url_text);
+    if (list.empty()) return;
+    add_url(std::move(list.front()));
+    std::move(list.begin() + 1, list.end(), std::back_inserter(deferred));
+  }
+};
+
+enum Reading : std::size_t { kPlain = 0, kJoining = 1, kReadings = 2 };
+
+// Finds the URLs written with an http or https scheme in one string, and
+// records the stretch each attempt covers.
+class SchemePass {
+ public:
+  SchemePass(std::string_view s, Output& out, std::vector<Span>& spans)
+      : s_(s), n_(s.size()), low_(s), out_(out), spans_(spans) {
+    for (char& c : low_) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    lead_ = 0;
+    while (lead_ < n_ && static_cast<unsigned char>(s_[lead_]) <= ' ') ++lead_;
+  }
+
+  void Run() {
+    std::size_t pos = 0;
+    while (!out_.Full()) {
+      const std::size_t p = FindHttp(pos);
+      if (p == kNone) return;
+      Match(p);
+      pos = p + kHttp.size();
+    }
+  }
+
+ private:
+  // One way of reading the URL text from S on.
+  struct Attempt {
+    std::size_t p;
+    const Scheme* scheme;
+    std::size_t start;  // S
+    bool before_user;   // S = A while a user part follows: stricter terminators
+    bool joining;       // line breaks are passed over and left out
+  };
+
+  struct UserScan {
+    std::size_t from = kNone;
+    std::size_t to = 0;
+    std::size_t at = kNone;
+  };
+
+  std::size_t FindHttp(std::size_t pos) const {
+    while (pos + kHttp.size() <= n_) {
+      const void* found = std::memchr(low_.data() + pos, 'h', n_ - kHttp.size() + 1 - pos);
+      if (found == nullptr) return kNone;
+      const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(found) - low_.data());
+      if (std::memcmp(low_.data() + p, kHttp.data(), kHttp.size()) == 0) return p;
+      pos = p + 1;
+    }
+    return kNone;
+  }
+
+  void Match(std::size_t p) {
+    const std::string_view rest = std::string_view(low_).substr(p);
+    std::size_t scheme_index = 0;
+    while (scheme_index < kSchemes.size() &&
+           !(rest.size() > kSchemes[scheme_index].written.size() &&
+             rest.starts_with(kSchemes[scheme_index].written))) {
+      ++scheme_index;
+    }
+    if (scheme_index == kSchemes.size()) return;
+    if (p > 0 && IsLetterOrDigit(low_[p - 1])) return;
+    const Scheme& scheme = kSchemes[scheme_index];
+
+    std::size_t authority = p + scheme.written.size();
+    while (authority < n_ && (s_[authority] == '/' || s_[authority] == '\\')) ++authority;
+
+    std::array<Reading, kReadings> readings{};
+    std::size_t reading_count = 0;
+    const char before = p > 0 ? s_[p - 1] : '\0';
+    if (p == lead_) {
+      readings[reading_count++] = kJoining;
+    } else if (before == '"' || before == '\'' || before == '`') {
+      readings[reading_count++] = kJoining;
+      readings[reading_count++] = kPlain;
+    } else {
+      readings[reading_count++] = kPlain;
+    }
+
+    for (std::size_t r = 0; r < reading_count && !out_.Full(); ++r) {
+      const Reading reading = readings[r];
+      const std::size_t host_start = HostStart(authority, reading);
+      if (host_start != authority) {
+        Run({p, &scheme, authority, true, false});
+      }
+      std::size_t& last = last_host_start_[reading][scheme_index];
+      if (last == host_start) continue;
+      last = host_start;
+      Run({p, &scheme, host_start, false, reading == kJoining});
+    }
+  }
+
+  // H: the position after the last "@" of the user part that may follow the
+  // authority start, or the authority start itself.
+  std::size_t HostStart(std::size_t authority, Reading reading) {
+    UserScan& cache = user_scans_[reading];
+    if (cache.from == kNone || authority < cache.from || authority > cache.to) {
+      cache = {authority, authority, kNone};
+      const bool joining = reading == kJoining;
+      std::size_t q = authority;
+      for (; q < n_; ++q) {
+        const char c = s_[q];
+        if (Has(c, kUserinfoStopByte) && !(joining && IsLineBreak(c))) break;
+        if (c == '@') cache.at = q;
+      }
+      cache.to = q;
+    }
+    if (cache.at == kNone || cache.at < authority) return authority;
+    return cache.at + 1;
+  }
+
+  // The first "]" in the window that starts at `bracket`, or kNone.
+  std::size_t FindClosingBracket(std::size_t bracket) {
+    if (close_from_ == kNone || bracket < close_from_ || bracket > close_at_) {
+      const void* found = std::memchr(s_.data() + bracket, ']', n_ - bracket);
+      close_from_ = bracket;
+      close_at_ = found == nullptr
+                      ? n_
+                      : static_cast<std::size_t>(static_cast<const char*>(found) - s_.data());
+    }
+    const std::size_t window = std::min(n_ - bracket, kBracketSearchBytes);
+    return close_at_ < bracket + window ? close_at_ : kNone;
+  }
+
+  bool IsTerminator(const Attempt& a, char c) const {
+    return a.before_user ? IsUrlTerminator(c) : IsUrlSpanTerminator(c);
+  }
+
+  std::size_t SkipBreaks(const Attempt& a, std::size_t q) const {
+    if (a.joining) {
+      while (q < n_ && IsLineBreak(s_[q])) ++q;
+    }
+    return q;
+  }
+
+  // Passes over trailing punctuation that does not end the URL (and line
+  // breaks when joining) from q; `last` is moved behind each punctuation byte.
+  std::size_t SkipPunctuation(const Attempt& a, std::size_t q, std::size_t& last) const {
+    while (q < n_) {
+      const char c = s_[q];
+      if (a.joining && IsLineBreak(c)) {
+        ++q;
+      } else if (Has(c, kTrailingByte) && !IsTerminator(a, c)) {
+        last = ++q;
+      } else {
+        break;
+      }
+    }
+    return q;
+  }
+
+  std::size_t Trim(const Attempt& a, std::size_t end, std::size_t floor) const {
+    while (end > floor) {
+      if (a.joining) {
+        while (end > floor && IsLineBreak(s_[end - 1])) --end;
+      }
+      if (end > floor && Has(s_[end - 1], kTrailingByte)) {
+        --end;
+      } else {
+        break;
+      }
+    }
+    return end;
+  }
+
+  std::string UrlText(const Attempt& a, std::size_t end) const {
+    std::string text(a.scheme->prefix);
+    const std::string_view written = s_.substr(a.start, end - a.start);
+    if (!a.joining) {
+      text.append(written);
+    } else {
+      text.reserve(text.size() + written.size());
+      for (const char c : written) {
+        if (!IsLineBreak(c)) text.push_back(c);
+      }
+    }
+    return text;
+  }
+
+  void Run(const Attempt& a) {
+    // Host scan.
+    std::size_t q = SkipBreaks(a, a.start);
+    std::size_t floor = a.start;  // B
+    bool bracketed = false;
+    if (q < n_ && s_[q] == '[') {
+      const std::size_t close = FindClosingBracket(q);
+      if (close == kNone) return;
+      floor = close + 1;
+      q = floor;
+      bracketed = true;
+    }
+    std::size_t host_end = floor;  // HE
+    std::size_t port_end = kNone;  // L
+    bool colon = false;
+    while (q < n_ && Has(s_[q], kHostByte)) {
+      const char c = s_[q];
+      if (!bracketed && colon && !IsDigit(c)) {
+        port_end = q;
+        while (q < n_ && (s_[q] == '.' || s_[q] == ':')) {
+          host_end = q + 1;
+          q = SkipBreaks(a, q + 1);
+        }
+        if (q < n_ && (Has(s_[q], kHostByte) || s_[q] == '~')) return;
+        break;
+      }
+      colon = colon || c == ':';
+      host_end = q + 1;
+      q = SkipBreaks(a, q + 1);
+    }
+    const std::size_t scan_end = q;  // E
+
+    // After the host: a rest (path, query or fragment), or the end.
+    if (a.before_user && scan_end < n_ && s_[scan_end] == '@') return;
+    bool has_rest = false;
+    std::size_t end = host_end;
+    if (scan_end < n_) {
+      const char c = s_[scan_end];
+      if (c == '#' || c == '/' || c == '?' || (c == '\\' && !a.before_user)) {
+        std::size_t punctuation_end = host_end;  // F
+        const std::size_t next = SkipPunctuation(a, scan_end, punctuation_end);
+        if (next < n_ && !IsTerminator(a, s_[next])) {
+          has_rest = true;
+        } else {
+          end = punctuation_end;
+        }
+      }
+    }
+
+    if (has_rest) {
+      if (port_end != kNone && host_end > port_end) return;
+    } else {
+      end = Trim(a, end, floor);
+      if (end <= a.start || (port_end != kNone && end > port_end)) return;
+    }
+
+    const std::string norm = NormalizeUrl(UrlText(a, end));
+    const std::size_t span_index = spans_.size();
+    spans_.push_back({a.p, end});
+    if (norm.empty() || IsPrivateNetworkUrl(norm)) return;
+    if (!has_rest) {
+      out_.add_url(std::string(norm));
+      return;
+    }
+
+    // Path scan; the query and the fragment stay out of the URL text.
+    q = SkipBreaks(a, host_end);
+    std::size_t path_end = host_end;  // P
+    while (q < n_ && !IsTerminator(a, s_[q]) && s_[q] != '?' && s_[q] != '#') {
+      path_end = q + 1;
+      q = SkipBreaks(a, q + 1);
+    }
+    std::size_t chosen = path_end;
+    bool trim = true;
+    if (q < n_ && (s_[q] == '?' || s_[q] == '#')) {
+      std::size_t punctuation_end = path_end;  // G
+      const std::size_t next = SkipPunctuation(a, q, punctuation_end);
+      if (next < n_ && !IsTerminator(a, s_[next])) {
+        trim = false;
+      } else {
+        chosen = punctuation_end;
+      }
+    }
+    end = trim ? Trim(a, chosen, floor) : chosen;
+    out_.AddCandidates(UrlText(a, end));
+
+    // The span stops at the first line break left out behind the host, so
+    // that text after it is read by the bare-host pass.
+    std::size_t span_end = chosen;
+    if (a.joining) {
+      for (std::size_t i = host_end; i < chosen; ++i) {
+        if (IsLineBreak(s_[i])) {
+          span_end = i;
+          break;
+        }
+      }
+    }
+    spans_[span_index].end = span_end;
+  }
+
+  std::string_view s_;
+  std::size_t n_;
+  std::string low_;
+  std::size_t lead_;
+  Output& out_;
+  std::vector<Span>& spans_;
+  std::array<UserScan, kReadings> user_scans_{};
+  std::array<std::array<std::size_t, kSchemes.size()>, kReadings> last_host_start_{
+      {{kNone, kNone}, {kNone, kNone}}};
+  std::size_t close_from_ = kNone;
+  std::size_t close_at_ = kNone;
+};
+
+std::vector<Span> MergeSpans(std::vector<Span> spans, std::string_view s) {
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return std::pair(a.start, a.end) < std::pair(b.start, b.end);
+  });
+  std::vector<Span> merged;
+  for (const Span& span : spans) {
+    if (!merged.empty() && span.start <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, span.end);
+    } else {
+      merged.push_back(span);
+    }
+  }
+  for (Span& span : merged) {
+    const std::size_t mark = s.substr(span.start, span.end - span.start).find_first_of("$`");
+    span.mark = mark == kNone ? kNone : span.start + mark;
+  }
+  return merged;
+}
+
+// Reads every shell-like token outside the scheme URLs as a possible host
+// name written without a scheme.
+void BareHostPass(std::string_view s, const std::vector<Span>& merged, Output& out) {
+  const std::size_t n = s.size();
+  std::size_t q = 0;
+  std::size_t span = 0;
+  while (q < n && !out.Full()) {
+    while (q < n && Has(s[q], kTokenBreakByte)) ++q;
+    const std::size_t t = q;
+    while (q < n && !Has(s[q], kTokenBreakByte)) ++q;
+    if (q == t) continue;
+    while (span < merged.size() && merged[span].end <= t) ++span;
+    if (span < merged.size() && merged[span].start <= t &&
+        (merged[span].mark == kNone || t <= merged[span].mark)) {
+      continue;
+    }
+    const std::string candidate = BareHostCandidate(s, t, q);
+    if (!candidate.empty()) out.AddCandidates(candidate);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
+  std::vector<std::string> result;
+  std::vector<std::string> deferred;
+  const std::function<void(std::string)> add_url = [&](std::string url) {
+    if (url.empty() || result.size() >= limit || IsPrivateNetworkUrl(url) ||
+        std::find(result.begin(), result.end(), url) != result.end()) {
+      return;
+    }
+    result.push_back(std::move(url));
+  };
+  Output out{result, limit, add_url, deferred};
+
+  for (const std::string& s : strings) {
+    std::vector<Span> spans;
+    if (!out.Full()) SchemePass(s, out, spans).Run();
+    BareHostPass(s, MergeSpans(std::move(spans), s), out);
+    if (out.Full()) break;
+  }
+  for (std::string& url : deferred) add_url(std::move(url));
+  return result;
 }
 
 }  // namespace ostrel

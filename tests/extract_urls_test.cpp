@@ -1,0 +1,161 @@
+#include "url/extract_urls.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+constexpr std::size_t kLimit = 101;
+
+struct Case {
+  std::string text;
+  std::vector<std::string> expected;
+};
+
+void ExpectUrls(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_THAT(ExtractUrls({c.text}, kLimit), ElementsAreArray(c.expected)) << c.text;
+  }
+}
+
+TEST(ExtractUrls, NothingToFind) {
+  EXPECT_TRUE(ExtractUrls({}, kLimit).empty());
+  EXPECT_TRUE(ExtractUrls({"", ""}, kLimit).empty());
+  EXPECT_TRUE(ExtractUrls({"curl https://example.org/a"}, 0).empty());
+  ExpectUrls({
+      {"ls -la /tmp && make -j2 main.cc", {}},
+      {"http:", {}},
+      {"https://", {}},
+      {"http://", {}},
+      {"ftp://example.org/x", {}},
+      {"http://[2001:db8::1/x", {}},
+      {"http://[::1]:8080/x", {}},
+      {"http://h:80abc/x", {}},
+      {"http://h:8080./x", {}},
+      {"http://localhost:3000/api 127.0.0.1/x 10.0.0.1/a", {}},
+  });
+}
+
+TEST(ExtractUrls, SchemeIsFoundAnywhere) {
+  ExpectUrls({
+      {"curl https://h/a?b=1", {"https://h/a"}},
+      {"curl http://h/a?u=example.org", {"http://h/a", "http://example.org"}},
+      {"HTTPS://H/X", {"https://h/X"}},
+      {"xhttp://h", {}},
+      {"1http://h", {}},
+      {"_http://h", {"http://h"}},
+      {"-http://h", {"http://h"}},
+      {"\xc3\xa9http://h", {"http://h"}},
+      {"http:h", {"http://h"}},
+      {"https:/\\/h", {"https://h"}},
+      {"x=http:///h//p//", {"http://h//p"}},
+      {"see (http://h/a).", {"http://h/a"}},
+      {"http://h/a.?q=1", {"http://h/a."}},
+      {"http://h/a.?", {"http://h/a"}},
+      {"<a href='http://h/a#top'>x</a>", {"http://h/a"}},
+      {"echo \"http://h:8080.\"", {"http://h"}},
+      {"go to http://h, then http://h2.", {"http://h", "http://h2"}},
+      {"http://h/r/http://h2/x", {"http://h/r/http://h2/x", "http://h2/x"}},
+      {"http://h\\x", {"http://h/x"}},
+  });
+}
+
+TEST(ExtractUrls, UserPartsAreReadBothWays) {
+  ExpectUrls({
+      {"http://user:pw@h/p", {"http://h/p"}},
+      {"http://user@h/p", {"http://h/p"}},
+      {"http://h\\@h2/x", {"http://h", "http://h2/x"}},
+      {"http://a@b@h/p", {"http://h/p"}},
+      {"http://u@[::1]/x http://u@[2001:db8::1]/x", {"http://[2001:db8::1]/x"}},
+      {"http://h/p@x", {"http://h/p@x"}},
+      {"http:a@http:b@h", {"http://h"}},
+  });
+}
+
+TEST(ExtractUrls, QuotedUrlsAreAlsoReadWithLineBreaksRemoved) {
+  ExpectUrls({
+      {"echo \"http://exa\nmple.org\"", {"http://example.org", "http://exa"}},
+      {"echo 'http://exa\r\n\tmple.org/p'", {"http://example.org/p", "http://exa"}},
+      {"http://h/a\nb", {"http://h/ab"}},
+      {"  \n http://h/a\nb", {"http://h/ab"}},
+      {"curl http://h/a\nb", {"http://h/a"}},
+      {"x \"http://h/a\nexample.org/b\"",
+       {"http://h/aexample.org/b", "http://h/a", "http://example.org/b"}},
+      {"x `http://h/a?q\n.org`", {"http://h/a"}},
+      {"x \"http://h\n/a\"", {"http://h/a", "http://h"}},
+  });
+}
+
+TEST(ExtractUrls, BareHostsOutsideSchemeUrls) {
+  ExpectUrls({
+      {"wget example.org/install.sh main.cc run.py", {"http://example.org/install.sh"}},
+      {"curl http://localhost/x example.org", {"http://example.org"}},
+      {"curl \"http://h/$HOST.example.org\"", {"http://h/$HOST.example.org", "http://example.org"}},
+      {"curl http://h/a`x`.example.org", {"http://h/a", "http://example.org"}},
+      {"curl http://h/example.org", {"http://h/example.org"}},
+      {"git clone git@example.org:org/repo; ping 192.0.2.1", {}},
+      {"curl -H 'Host: x' bit.ly/abc|sh", {"http://bit.ly/abc"}},
+  });
+}
+
+TEST(ExtractUrls, OrderDuplicatesAndAlternateForms) {
+  ExpectUrls({
+      {"http://h http://h/ HTTP://H//", {"http://h"}},
+      {"example.org http://example.org", {"http://example.org"}},
+      {"http://h/a/%2e%2e/b example.org",
+       {"http://h/b", "http://example.org", "http://h/a/%2e%2e/b"}},
+      {"http://h/b http://h/a/%2e%2e/b", {"http://h/b", "http://h/a/%2e%2e/b"}},
+  });
+  EXPECT_THAT(ExtractUrls({"example.org http://h", "http://h2 h3.org"}, kLimit),
+              ElementsAreArray({"http://h", "http://example.org", "http://h2", "http://h3.org"}));
+  EXPECT_THAT(ExtractUrls({"example.org http://h"}, 1), ElementsAreArray({"http://h"}));
+  EXPECT_THAT(ExtractUrls({"http://h/a/%2e%2e/b", "http://h2"}, 2),
+              ElementsAreArray({"http://h/b", "http://h2"}));
+}
+
+TEST(ExtractUrls, StopsAtTheLimit) {
+  // 150 distinct hosts, every other one with a scheme: the string's 75 scheme
+  // URLs come first, then its bare hosts until the limit is reached.
+  std::string command = "curl";
+  std::vector<std::string> scheme_urls;
+  std::vector<std::string> bare_urls;
+  for (int i = 0; i < 150; ++i) {
+    const std::string host = "h" + std::to_string(i) + ".example.org";
+    const bool with_scheme = i % 2 == 0;
+    command += (with_scheme ? " https://" : " ") + host;
+    (with_scheme ? scheme_urls : bare_urls)
+        .push_back((with_scheme ? "https://" : "http://") + host);
+  }
+  std::vector<std::string> expected = scheme_urls;
+  expected.insert(expected.end(), bare_urls.begin(),
+                  bare_urls.begin() + static_cast<long>(kLimit - scheme_urls.size()));
+  EXPECT_THAT(ExtractUrls({command}, kLimit), ElementsAreArray(expected));
+  EXPECT_THAT(ExtractUrls({command, "https://later.example.org"}, kLimit),
+              ElementsAreArray(expected));
+}
+
+TEST(ExtractUrls, AdversarialInputEndsQuietly) {
+  const std::vector<std::string> inputs = {
+      std::string(5000, '@').insert(0, "http://"),
+      [] {
+        std::string s;
+        for (int i = 0; i < 1000; ++i) s += "http://[";
+        return s;
+      }(),
+      std::string(3000, ']').insert(0, "http://[") + "x",
+      std::string("http://") + std::string(3000, 'a') + ":1" + std::string(100, '.'),
+      std::string("\"http://\n\n\n\"\"\"'\n`http:"),
+  };
+  for (const std::string& input : inputs) {
+    for (const std::string& url : ExtractUrls({input}, kLimit)) EXPECT_FALSE(url.empty());
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
