@@ -261,7 +261,9 @@ TEST(HookExchange, RepliesAreReadUpToTheFirstNewlineWithinTheBufferLimit) {
       {"newline only", "\n", "", kNotParsedLine},
       {"not a reply", "{\"v\":2,\"verdict\":\"deny\"}\n", "", kNotParsedLine},
       {"4095 bytes and newline", padded_deny(4095) + "\n", ClaudeDecision(kBlocked), ""},
-      {"4096 bytes and newline", padded_deny(4096) + "\n", "", kNotParsedLine},
+      // The read stops with a full buffer; those bytes alone are a reply.
+      {"4096 bytes and newline", padded_deny(4096) + "\n", ClaudeDecision(kBlocked), ""},
+      {"4097 bytes and newline", padded_deny(4097) + "\n", "", kNotParsedLine},
       {"5000 bytes and newline", padded_deny(5000) + "\n", "", kNotParsedLine},
   };
   for (const auto& c : cases) {
