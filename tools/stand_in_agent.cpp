@@ -135,8 +135,8 @@ void Serve(int client, const Blocklist& list) {
   send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
   std::cout << (deny ? "deny " : "allow") << " agent=" << request.value("agent", nlohmann::json())
             << " tool=" << request.value("tool", nlohmann::json())
-            << " urls=" << request.value("urls", nlohmann::json())
-            << " more=" << request.value("more", false) << std::endl;
+            << " urls=" << request.value("urls", nlohmann::json()) << " more=" << std::boolalpha
+            << request.value("more", false) << std::endl;
 }
 
 int Run(int argc, char** argv) {
