@@ -69,6 +69,11 @@ bool IsUrlTerminator(char c) { return Has(c, kTerminatorByte); }
 bool IsUrlSpanTerminator(char c) { return c != '\\' && IsUrlTerminator(c); }
 bool IsLineBreak(char c) { return Has(c, kLineBreakByte); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Branch-free, so that lower-casing a whole string vectorizes.
+char Lower(char c) {
+  const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+  return static_cast<char>(c + (upper ? 'a' - 'A' : 0));
+}
 bool IsLetterOrDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -105,9 +110,7 @@ class SchemePass {
  public:
   SchemePass(std::string_view s, Output& out, std::vector<Span>& spans)
       : s_(s), n_(s.size()), low_(s), out_(out), spans_(spans) {
-    for (char& c : low_) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : low_) c = Lower(c);
     lead_ = 0;
     while (lead_ < n_ && static_cast<unsigned char>(s_[lead_]) <= ' ') ++lead_;
   }
@@ -342,11 +345,13 @@ class SchemePass {
     }
 
     // Path scan; the query and the fragment stay out of the URL text.
-    q = SkipBreaks(a, host_end);
+    q = host_end;
     std::size_t path_end = host_end;  // P
-    while (q < n_ && !IsTerminator(a, s_[q]) && s_[q] != '?' && s_[q] != '#') {
+    for (; q < n_; ++q) {
+      const char c = s_[q];
+      if (a.joining && IsLineBreak(c)) continue;
+      if (IsTerminator(a, c) || c == '?' || c == '#') break;
       path_end = q + 1;
-      q = SkipBreaks(a, q + 1);
     }
     std::size_t chosen = path_end;
     bool trim = true;
@@ -402,29 +407,37 @@ std::vector<Span> MergeSpans(std::vector<Span> spans, std::string_view s) {
     }
   }
   for (Span& span : merged) {
-    const std::size_t mark = s.substr(span.start, span.end - span.start).find_first_of("$`");
-    span.mark = mark == kNone ? kNone : span.start + mark;
+    for (std::size_t i = span.start; i < span.end; ++i) {
+      if (s[i] == '$' || s[i] == '`') {
+        span.mark = i;
+        break;
+      }
+    }
   }
   return merged;
 }
 
 // Reads every shell-like token outside the scheme URLs as a possible host
-// name written without a scheme.
+// name written without a scheme. Only tokens with a "." can be one, so the pass
+// jumps from dot to dot and widens each to its token.
 void BareHostPass(std::string_view s, const std::vector<Span>& merged, Output& out) {
   const std::size_t n = s.size();
-  std::size_t q = 0;
+  std::size_t q = 0;  // always at the start of the string or behind a token
   std::size_t span = 0;
   while (q < n && !out.Full()) {
-    while (q < n && Has(s[q], kTokenBreakByte)) ++q;
-    const std::size_t t = q;
-    while (q < n && !Has(s[q], kTokenBreakByte)) ++q;
-    if (q == t) continue;
+    const void* dot = std::memchr(s.data() + q, '.', n - q);
+    if (dot == nullptr) return;
+    std::size_t t = static_cast<std::size_t>(static_cast<const char*>(dot) - s.data());
+    std::size_t u = t + 1;
+    while (t > q && !Has(s[t - 1], kTokenBreakByte)) --t;
+    while (u < n && !Has(s[u], kTokenBreakByte)) ++u;
+    q = u;
     while (span < merged.size() && merged[span].end <= t) ++span;
     if (span < merged.size() && merged[span].start <= t &&
         (merged[span].mark == kNone || t <= merged[span].mark)) {
       continue;
     }
-    const std::string candidate = BareHostCandidate(s, t, q);
+    const std::string candidate = BareHostCandidate(s, t, u);
     if (!candidate.empty()) out.AddCandidates(candidate);
   }
 }
