@@ -24,16 +24,35 @@ constexpr std::size_t kMaxShortenerBytes = [] {
   for (const std::string_view host : kShortenerHosts) longest = std::max(longest, host.size());
   return longest;
 }();
-// Bytes that end the host part of a bare token; only "/" starts a path.
-constexpr std::string_view kHostEnd = "/#?";
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordByte(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsTrailingPunctuation(char c) {
-  return kTrailingPunctuation.find(c) != std::string_view::npos;
+constexpr std::array<bool, 256> kIsTrailingPunctuation = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kTrailingPunctuation) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool IsTrailingPunctuation(char c) { return kIsTrailingPunctuation[static_cast<unsigned char>(c)]; }
+bool IsHostEnd(char c) { return c == '/' || c == '#' || c == '?'; }
+
+// Plain loops: tokens are short, and a library search per byte costs more.
+std::size_t FindHostEnd(std::string_view text) {
+  return static_cast<std::size_t>(std::find_if(text.begin(), text.end(), IsHostEnd) - text.begin());
+}
+
+// Up to three decimal digits with a value below 256; leading zeros allowed.
+bool IsOctet(std::string_view label) {
+  if (label.size() > kMaxOctetDigits) return false;
+  unsigned value = 0;
+  for (const char c : label) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value < kOctetLimit;
 }
 
 template <std::size_t N>
@@ -62,7 +81,7 @@ std::string_view LowerInto(std::string_view text, std::array<char, N>& buffer) {
 std::size_t GluedSuffixStart(std::string_view text) {
   const std::size_t dot = text.find('.');
   if (dot == std::string_view::npos) return std::string_view::npos;
-  if (text.find_first_of(kHostEnd) < dot) return std::string_view::npos;
+  if (FindHostEnd(text) < dot) return std::string_view::npos;
   return dot + 1;
 }
 
@@ -98,24 +117,18 @@ BareHostInfo InspectBareHost(std::string_view host) {
   std::size_t labels = 0;
   bool all_octets = true;
   std::size_t label_start = 0;
-  while (true) {
-    std::size_t label_end = host.find('.', label_start);
-    if (label_end == std::string_view::npos) label_end = host.size();
-    const std::string_view label = host.substr(label_start, label_end - label_start);
+  for (std::size_t i = 0; i <= host.size(); ++i) {
+    if (i < host.size() && host[i] != '.') {
+      const char c = host[i];
+      if (!IsLetter(c) && !IsDigit(c) && c != '-') return {};
+      continue;
+    }
+    const std::string_view label = host.substr(label_start, i - label_start);
     if (label.empty() || label.size() > kMaxLabelBytes) return {};
     if (label.front() == '-' || label.back() == '-') return {};
-    unsigned value = 0;
-    for (const char c : label) {
-      if (!IsLetter(c) && !IsDigit(c) && c != '-') return {};
-      if (!IsDigit(c)) all_octets = false;
-      if (all_octets && label.size() <= kMaxOctetDigits) {
-        value = value * 10 + static_cast<unsigned>(c - '0');
-      }
-    }
-    if (label.size() > kMaxOctetDigits || value >= kOctetLimit) all_octets = false;
+    if (all_octets) all_octets = IsOctet(label);
     ++labels;
-    if (label_end == host.size()) break;
-    label_start = label_end + 1;
+    label_start = i + 1;
   }
   return {.valid = true, .is_ipv4 = all_octets && labels == kIpv4Labels, .labels = labels};
 }
@@ -131,10 +144,12 @@ std::string BareHostCandidate(std::string_view text, std::size_t start, std::siz
   while (!name.empty() && IsTrailingPunctuation(name.back())) name.remove_suffix(1);
   if (name.empty()) return {};
 
-  const std::size_t host_end = std::min(name.find_first_of(kHostEnd), name.size());
+  const std::size_t host_end = FindHostEnd(name);
   const std::string_view host = name.substr(0, host_end);
   const bool has_path = host_end < name.size() && name[host_end] == '/';
-  if (host.find_first_of(":@") != std::string_view::npos) return {};
+  if (std::any_of(host.begin(), host.end(), [](char c) { return c == ':' || c == '@'; })) {
+    return {};
+  }
   const BareHostInfo info = InspectBareHost(host);
   if (!info.valid || info.labels < 2) return {};
 
