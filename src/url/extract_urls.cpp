@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "url/bare_host.h"
@@ -84,28 +86,58 @@ struct Span {
   std::size_t mark = kNone;  // first "$" or backquote inside, after merging
 };
 
+// Texts longer than this are normalized each time they are met rather than
+// remembered: their normalization costs no more than hashing them would.
+constexpr std::size_t kMaxRememberedTextBytes = 2048;
+
 // Where found URLs go: the result through the add rule, alternate forms to
-// the deferred list.
-struct Output {
-  const std::vector<std::string>& result;
-  std::size_t limit;
-  const std::function<void(std::string)>& add_url;
-  std::vector<std::string>& deferred;
+// the deferred list. A text met again (a URL read twice or written twice)
+// gives what it gave before, so it is looked up instead of normalized again.
+class Output {
+ public:
+  Output(const std::vector<std::string>& result, std::size_t limit,
+         const std::function<void(std::string)>& add_url, std::vector<std::string>& deferred)
+      : result_(result), limit_(limit), add_url_(add_url), deferred_(deferred) {}
 
-  bool Full() const { return result.size() >= limit; }
+  bool Full() const { return result_.size() >= limit_; }
 
-  void AddCandidates(std::string_view url_text) {
+  void AddUrl(std::string url) const { add_url_(std::move(url)); }
+
+  // The normalized host text of a scheme URL, or "" when it does not
+  // normalize or names a private host.
+  std::string PublicNorm(std::string host_text) {
+    const bool remember = host_text.size() <= kMaxRememberedTextBytes;
+    if (remember) {
+      const auto it = public_norms_.find(host_text);
+      if (it != public_norms_.end()) return it->second;
+    }
+    std::string norm = NormalizeUrl(host_text);
+    if (!norm.empty() && IsPrivateNetworkUrl(norm)) norm.clear();
+    if (remember) public_norms_.emplace(std::move(host_text), norm);
+    return norm;
+  }
+
+  void AddCandidates(std::string url_text) {
+    if (url_text.size() <= kMaxRememberedTextBytes && !handled_.insert(url_text).second) return;
     std::vector<std::string> list = NormalizeUrlCandidates(url_text);
     if (list.empty()) return;
-    add_url(std::move(list.front()));
-    std::move(list.begin() + 1, list.end(), std::back_inserter(deferred));
+    add_url_(std::move(list.front()));
+    std::move(list.begin() + 1, list.end(), std::back_inserter(deferred_));
   }
+
+ private:
+  const std::vector<std::string>& result_;
+  std::size_t limit_;
+  const std::function<void(std::string)>& add_url_;
+  std::vector<std::string>& deferred_;
+  std::unordered_map<std::string, std::string> public_norms_;
+  std::unordered_set<std::string> handled_;
 };
 
 enum Reading : std::size_t { kPlain = 0, kJoining = 1, kReadings = 2 };
 
 // Finds the URLs written with an http or https scheme in one string, and
-// records the stretch each attempt covers.
+// records the stretches that the attempts cover, merged.
 class SchemePass {
  public:
   SchemePass(std::string_view s, Output& out, std::vector<Span>& spans)
@@ -265,6 +297,17 @@ class SchemePass {
     return end;
   }
 
+  // Spans come in order of their starts (the match positions), so they are
+  // merged as they come: one that starts at or before the end of the last
+  // merged span extends it. A span's end only grows after it is recorded.
+  void AddSpan(std::size_t start, std::size_t end) {
+    if (!spans_.empty() && start <= spans_.back().end) {
+      spans_.back().end = std::max(spans_.back().end, end);
+    } else {
+      spans_.push_back({start, end});
+    }
+  }
+
   std::string UrlText(const Attempt& a, std::size_t end) const {
     std::string text(a.scheme->prefix);
     const std::string_view written = s_.substr(a.start, end - a.start);
@@ -335,12 +378,11 @@ class SchemePass {
       if (end <= a.start || (port_end != kNone && end > port_end)) return;
     }
 
-    const std::string norm = NormalizeUrl(UrlText(a, end));
-    const std::size_t span_index = spans_.size();
-    spans_.push_back({a.p, end});
-    if (norm.empty() || IsPrivateNetworkUrl(norm)) return;
+    std::string norm = out_.PublicNorm(UrlText(a, end));
+    AddSpan(a.p, end);
+    if (norm.empty()) return;
     if (!has_rest) {
-      out_.add_url(std::string(norm));
+      out_.AddUrl(std::move(norm));
       return;
     }
 
@@ -378,7 +420,7 @@ class SchemePass {
         }
       }
     }
-    spans_[span_index].end = span_end;
+    spans_.back().end = std::max(spans_.back().end, span_end);
   }
 
   std::string_view s_;
@@ -394,18 +436,8 @@ class SchemePass {
   std::size_t close_at_ = kNone;
 };
 
-std::vector<Span> MergeSpans(std::vector<Span> spans, std::string_view s) {
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return std::pair(a.start, a.end) < std::pair(b.start, b.end);
-  });
-  std::vector<Span> merged;
-  for (const Span& span : spans) {
-    if (!merged.empty() && span.start <= merged.back().end) {
-      merged.back().end = std::max(merged.back().end, span.end);
-    } else {
-      merged.push_back(span);
-    }
-  }
+// The expansion mark of each merged span: its first "$" or backquote.
+void MarkExpansions(std::vector<Span>& merged, std::string_view s) {
   for (Span& span : merged) {
     for (std::size_t i = span.start; i < span.end; ++i) {
       if (s[i] == '$' || s[i] == '`') {
@@ -414,7 +446,6 @@ std::vector<Span> MergeSpans(std::vector<Span> spans, std::string_view s) {
       }
     }
   }
-  return merged;
 }
 
 // Reads every shell-like token outside the scheme URLs as a possible host
@@ -454,12 +485,13 @@ std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, st
     }
     result.push_back(std::move(url));
   };
-  Output out{result, limit, add_url, deferred};
+  Output out(result, limit, add_url, deferred);
 
   for (const std::string& s : strings) {
     std::vector<Span> spans;
     if (!out.Full()) SchemePass(s, out, spans).Run();
-    BareHostPass(s, MergeSpans(std::move(spans), s), out);
+    MarkExpansions(spans, s);
+    BareHostPass(s, spans, out);
     if (out.Full()) break;
   }
   for (std::string& url : deferred) add_url(std::move(url));
