@@ -409,6 +409,19 @@ TEST(HookOutput, ClosedOutputStreamsDoNotChangeTheExitStatus) {
   EXPECT_EQ(RunHook(args, "[]", closed_err).out, "");
 }
 
+TEST(HookEnvironment, LocaleThatIsNotInstalledDoesNotStopTheCheck) {
+  AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));
+  for (const std::string setting : {"LC_ALL=xx_YY.UTF-8", "LANG=no-such-locale"}) {
+    SCOPED_TRACE(setting);
+    ProcessOptions options;
+    options.environment = {setting};
+    const ProcessResult result = RunHook({"--agent", "claude", "--endpoint", fixture.socket},
+                                         Event("Bash", kCommand), options);
+    EXPECT_EQ(result.out, ClaudeDecision(kBlocked));
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST(HookInput, LargeEventIsReadWhole) {
   AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));
   // A megabyte of shell text before the address.

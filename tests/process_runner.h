@@ -36,6 +36,8 @@ struct ProcessOptions {
   // its first write meets a closed pipe.
   bool close_stdout = false;
   bool close_stderr = false;  // likewise for standard error
+  // "NAME=value" entries put before the inherited environment.
+  std::vector<std::string> environment;
   // The program is killed when it runs longer than this.
   std::chrono::milliseconds limit{30000};
 };
@@ -67,11 +69,16 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : options.environment)
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(nullptr);
   if (options.close_stdout) close(out[0]);
   if (options.close_stderr) close(err[0]);
   pid_t pid = -1;
   const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(in[0]);

@@ -25,6 +25,7 @@
 #include <locale>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,9 +108,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
+// Takes the narrow text of paths as UTF-8. Done only when a path is about to
+// be used, since building the locale reads the environment's locale files.
+// When the environment names a locale that is not installed, paths stay plain
+// byte strings, which is what a POSIX path is, and the check goes on: failing
+// here would let every tool call through unchecked.
+void UseUtf8Paths() {
+  try {
+    const std::locale utf8_paths(std::locale(), new boost::nowide::utf8_codecvt<wchar_t>());
+    boost::filesystem::path::imbue(utf8_paths);
+  } catch (const std::runtime_error&) {
+  }
+}
+
 // A socket address holds a path of at most sun_path's size less one byte. A
 // longer path is reached from inside its directory by its file name.
 Endpoint MakeEndpoint(const std::string& socket_path) {
+  UseUtf8Paths();
   constexpr std::size_t kMaxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
   const boost::filesystem::path path(socket_path);
   boost::filesystem::path candidate = path;
@@ -226,9 +241,6 @@ std::string ReadStandardInput() {
 }
 
 int Run(int argc, char** argv) {
-  const std::locale utf8_paths(std::locale(), new boost::nowide::utf8_codecvt<wchar_t>());
-  boost::filesystem::path::imbue(utf8_paths);
-
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) {
     std::cerr.write(kUsageLine.data(), static_cast<std::streamsize>(kUsageLine.size()));
