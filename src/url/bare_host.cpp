@@ -19,6 +19,14 @@ constexpr std::size_t kMaxTldBytes = 24;
 constexpr std::string_view kHttpPrefix = "http://";
 constexpr std::string_view kSchemeSeparator = "://";
 constexpr std::string_view kNetmaskBits32 = "32";
+constexpr std::string_view kHostingTld = "app";
+static_assert(std::all_of(kHostingSuffixes.begin(), kHostingSuffixes.end(), [](std::string_view s) {
+  return s.size() > kHostingTld.size() + 1 && s.ends_with(kHostingTld) &&
+         s[s.size() - kHostingTld.size() - 1] == '.';
+}));
+static_assert(std::all_of(kShortenerHosts.begin(), kShortenerHosts.end(), [](std::string_view s) {
+  return std::count(s.begin(), s.end(), '.') == 1;
+}));
 constexpr std::size_t kMaxShortenerBytes = [] {
   std::size_t longest = 0;
   for (const std::string_view host : kShortenerHosts) longest = std::max(longest, host.size());
@@ -55,9 +63,19 @@ bool IsOctet(std::string_view label) {
   return value < kOctetLimit;
 }
 
+// Byte order, as std::string_view compares, in an inline loop: the keys are a
+// few bytes long, too short for a library comparison to pay off.
+bool ByteLess(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
 template <std::size_t N>
 bool InSortedTable(const std::array<std::string_view, N>& table, std::string_view key) {
-  const auto it = std::lower_bound(table.begin(), table.end(), key);
+  const auto it = std::lower_bound(table.begin(), table.end(), key, ByteLess);
   return it != table.end() && *it == key;
 }
 
@@ -110,6 +128,30 @@ std::size_t NameStart(std::string_view text, std::size_t start, std::size_t end)
   return start;
 }
 
+// A name whose host is a URL shortener, lies under a hosting platform, or has
+// a common top-level label (one that is also a file extension only with a
+// path). Every shortener host has two labels and every hosting suffix ends in
+// the label "app", which spares most names those two tables.
+bool IsWebName(std::string_view host, std::size_t labels, bool has_path) {
+  const std::string_view tld = host.substr(host.rfind('.') + 1);
+  std::array<char, kMaxTldBytes> tld_buffer;  // only the bytes written are read
+  const std::string_view lower_tld = LowerInto(tld, tld_buffer);
+  if (labels == 2) {
+    std::array<char, kMaxShortenerBytes> host_buffer;  // only the bytes written are read
+    const std::string_view lower_host = LowerInto(host, host_buffer);
+    if (!lower_host.empty() && InSortedTable(kShortenerHosts, lower_host)) return true;
+  }
+  if (lower_tld == kHostingTld &&
+      std::any_of(kHostingSuffixes.begin(), kHostingSuffixes.end(),
+                  [&](std::string_view suffix) { return EndsWithLowered(host, suffix); })) {
+    return true;
+  }
+  if (tld.size() < kMinTldBytes || tld.size() > kMaxTldBytes) return false;
+  if (!std::all_of(tld.begin(), tld.end(), IsLetter)) return false;
+  if (!InSortedTable(kCommonTlds, lower_tld)) return false;
+  return has_path || !InSortedTable(kFileExtensionTlds, lower_tld);
+}
+
 }  // namespace
 
 BareHostInfo InspectBareHost(std::string_view host) {
@@ -157,22 +199,8 @@ std::string BareHostCandidate(std::string_view text, std::size_t start, std::siz
     if (!has_path) return {};
     const std::string_view rest = name.substr(host_end + 1);
     if (rest == kNetmaskBits32 || InspectBareHost(rest).is_ipv4) return {};
-  } else {
-    std::array<char, kMaxShortenerBytes> host_buffer{};
-    const std::string_view short_host = LowerInto(host, host_buffer);
-    const bool shortener = !short_host.empty() && InSortedTable(kShortenerHosts, short_host);
-    const bool known_host =
-        shortener || std::any_of(kHostingSuffixes.begin(), kHostingSuffixes.end(),
-                                 [&](std::string_view s) { return EndsWithLowered(host, s); });
-    if (!known_host) {
-      const std::string_view tld = host.substr(host.rfind('.') + 1);
-      if (tld.size() < kMinTldBytes || tld.size() > kMaxTldBytes) return {};
-      if (!std::all_of(tld.begin(), tld.end(), IsLetter)) return {};
-      std::array<char, kMaxTldBytes> tld_buffer{};
-      const std::string_view lower_tld = LowerInto(tld, tld_buffer);
-      if (!InSortedTable(kCommonTlds, lower_tld)) return {};
-      if (!has_path && InSortedTable(kFileExtensionTlds, lower_tld)) return {};
-    }
+  } else if (!IsWebName(host, info.labels, has_path)) {
+    return {};
   }
   std::string url;
   url.reserve(kHttpPrefix.size() + name.size());
