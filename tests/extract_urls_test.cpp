@@ -111,6 +111,8 @@ TEST(ExtractUrls, OrderDuplicatesAndAlternateForms) {
       {"http://h/a/%2e%2e/b example.org",
        {"http://h/b", "http://example.org", "http://h/a/%2e%2e/b"}},
       {"http://h/b http://h/a/%2e%2e/b", {"http://h/b", "http://h/a/%2e%2e/b"}},
+      {"echo \"http://h/a/%2e%2e/b\" http://h/a/%2e%2e/b", {"http://h/b", "http://h/a/%2e%2e/b"}},
+      {"a.io b.io a.io http://localhost/ http://localhost/ b.io", {"http://a.io", "http://b.io"}},
   });
   EXPECT_THAT(ExtractUrls({"example.org http://h", "http://h2 h3.org"}, kLimit),
               ElementsAreArray({"http://h", "http://example.org", "http://h2", "http://h3.org"}));
