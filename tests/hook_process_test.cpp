@@ -410,13 +410,16 @@ TEST(HookOutput, ClosedOutputStreamsDoNotChangeTheExitStatus) {
 }
 
 TEST(HookEnvironment, LocaleThatIsNotInstalledDoesNotStopTheCheck) {
-  AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));
+  // A long socket path makes the hook take the path through the path library.
+  TempDir dir;
+  const LongPath paths(dir, 150);
+  FakeAgent agent(paths.bind_path, Behaviour::kReply, std::string(kDenyReply));
   for (const std::string setting : {"LC_ALL=xx_YY.UTF-8", "LANG=no-such-locale"}) {
     SCOPED_TRACE(setting);
     ProcessOptions options;
     options.environment = {setting};
-    const ProcessResult result = RunHook({"--agent", "claude", "--endpoint", fixture.socket},
-                                         Event("Bash", kCommand), options);
+    const ProcessResult result =
+        RunHook({"--agent", "claude", "--endpoint", paths.path}, Event("Bash", kCommand), options);
     EXPECT_EQ(result.out, ClaudeDecision(kBlocked));
     EXPECT_EQ(result.err, "");
   }

@@ -108,11 +108,12 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
-// Takes the narrow text of paths as UTF-8. Done only when a path is about to
-// be used, since building the locale reads the environment's locale files.
-// When the environment names a locale that is not installed, paths stay plain
-// byte strings, which is what a POSIX path is, and the check goes on: failing
-// here would let every tool call through unchecked.
+// Takes the narrow text of paths as UTF-8. Building the locale reads the
+// environment's locale files, which costs more than the rest of a run, so it
+// is done only when the path library is about to work on a path. When the
+// environment names a locale that is not installed, paths stay plain byte
+// strings, which is what a POSIX path is, and the check goes on: failing here
+// would let every tool call through unchecked.
 void UseUtf8Paths() {
   try {
     const std::locale utf8_paths(std::locale(), new boost::nowide::utf8_codecvt<wchar_t>());
@@ -124,11 +125,12 @@ void UseUtf8Paths() {
 // A socket address holds a path of at most sun_path's size less one byte. A
 // longer path is reached from inside its directory by its file name.
 Endpoint MakeEndpoint(const std::string& socket_path) {
-  UseUtf8Paths();
   constexpr std::size_t kMaxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
+  if (socket_path.size() <= kMaxSocketPathBytes) return Endpoint(socket_path);
+  UseUtf8Paths();
   const boost::filesystem::path path(socket_path);
   boost::filesystem::path candidate = path;
-  if (path.native().size() > kMaxSocketPathBytes && !path.parent_path().empty()) {
+  if (!path.parent_path().empty()) {
     boost::system::error_code ec;
     boost::filesystem::current_path(path.parent_path(), ec);
     if (!ec) candidate = path.filename();
