@@ -90,6 +90,14 @@ struct Span {
 // remembered: their normalization costs no more than hashing them would.
 constexpr std::size_t kMaxRememberedTextBytes = 2048;
 
+// Lets the memo tables below be searched with a std::string_view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // Where found URLs go: the result through the add rule, alternate forms to
 // the deferred list. A text met again (a URL read twice or written twice)
 // gives what it gave before, so it is looked up instead of normalized again.
@@ -105,7 +113,7 @@ class Output {
 
   // The normalized host text of a scheme URL, or "" when it does not
   // normalize or names a private host.
-  std::string PublicNorm(std::string host_text) {
+  std::string PublicNorm(std::string_view host_text) {
     const bool remember = host_text.size() <= kMaxRememberedTextBytes;
     if (remember) {
       const auto it = public_norms_.find(host_text);
@@ -113,12 +121,15 @@ class Output {
     }
     std::string norm = NormalizeUrl(host_text);
     if (!norm.empty() && IsPrivateNetworkUrl(norm)) norm.clear();
-    if (remember) public_norms_.emplace(std::move(host_text), norm);
+    if (remember) public_norms_.emplace(host_text, norm);
     return norm;
   }
 
-  void AddCandidates(std::string url_text) {
-    if (url_text.size() <= kMaxRememberedTextBytes && !handled_.insert(url_text).second) return;
+  void AddCandidates(std::string_view url_text) {
+    if (url_text.size() <= kMaxRememberedTextBytes) {
+      if (handled_.find(url_text) != handled_.end()) return;
+      handled_.emplace(url_text);
+    }
     std::vector<std::string> list = NormalizeUrlCandidates(url_text);
     if (list.empty()) return;
     add_url_(std::move(list.front()));
@@ -130,8 +141,8 @@ class Output {
   std::size_t limit_;
   const std::function<void(std::string)>& add_url_;
   std::vector<std::string>& deferred_;
-  std::unordered_map<std::string, std::string> public_norms_;
-  std::unordered_set<std::string> handled_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> public_norms_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> handled_;
 };
 
 enum Reading : std::size_t { kPlain = 0, kJoining = 1, kReadings = 2 };
@@ -308,18 +319,19 @@ class SchemePass {
     }
   }
 
-  std::string UrlText(const Attempt& a, std::size_t end) const {
-    std::string text(a.scheme->prefix);
+  // The canonical prefix and s[S, end), without line breaks when joining;
+  // built in one buffer that is reused from attempt to attempt.
+  std::string_view UrlText(const Attempt& a, std::size_t end) {
+    text_.assign(a.scheme->prefix);
     const std::string_view written = s_.substr(a.start, end - a.start);
     if (!a.joining) {
-      text.append(written);
+      text_.append(written);
     } else {
-      text.reserve(text.size() + written.size());
       for (const char c : written) {
-        if (!IsLineBreak(c)) text.push_back(c);
+        if (!IsLineBreak(c)) text_.push_back(c);
       }
     }
-    return text;
+    return text_;
   }
 
   void Run(const Attempt& a) {
@@ -434,6 +446,7 @@ class SchemePass {
       {{kNone, kNone}, {kNone, kNone}}};
   std::size_t close_from_ = kNone;
   std::size_t close_at_ = kNone;
+  std::string text_;
 };
 
 // The expansion mark of each merged span: its first "$" or backquote.
@@ -478,14 +491,16 @@ void BareHostPass(std::string_view s, const std::vector<Span>& merged, Output& o
 std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
   std::vector<std::string> result;
   std::vector<std::string> deferred;
-  const std::function<void(std::string)> add_url = [&](std::string url) {
+  // The add rule: no empty URL, none past the limit, no private host, no
+  // duplicate (a linear search: the result holds at most `limit` entries).
+  const std::function<void(std::string)> AddUrl = [&](std::string url) {
     if (url.empty() || result.size() >= limit || IsPrivateNetworkUrl(url) ||
         std::find(result.begin(), result.end(), url) != result.end()) {
       return;
     }
     result.push_back(std::move(url));
   };
-  Output out(result, limit, add_url, deferred);
+  Output out(result, limit, AddUrl, deferred);
 
   for (const std::string& s : strings) {
     std::vector<Span> spans;
@@ -494,7 +509,7 @@ std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, st
     BareHostPass(s, spans, out);
     if (out.Full()) break;
   }
-  for (std::string& url : deferred) add_url(std::move(url));
+  for (std::string& url : deferred) AddUrl(std::move(url));
   return result;
 }
 
