@@ -8,9 +8,9 @@
 namespace ostrel {
 
 struct BareHostInfo {
-  bool valid = false;       // a well-formed dotted host name
-  bool is_ipv4 = false;     // four decimal octets
-  std::size_t labels = 0;   // dot-separated labels, 0 when not valid
+  bool valid = false;      // a well-formed dotted host name
+  bool is_ipv4 = false;    // four decimal octets
+  std::size_t labels = 0;  // dot-separated labels, 0 when not valid
 };
 
 BareHostInfo InspectBareHost(std::string_view host);
