@@ -116,6 +116,21 @@ void BM_NestedUrlRepeats(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedUrlRepeats)->Arg(kMiB / 2)->Arg(kMiB);
 
+// URLs nested in one path whose dot segments climb back: every nested URL
+// normalizes to the same few URLs, so the limit never ends the scan.
+void BM_NestedDotSegments(benchmark::State& state) {
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  std::string text = Repeat("http://h/", size / 4);
+  text += Repeat("../", size - text.size());
+  Run(state, text);
+}
+BENCHMARK(BM_NestedDotSegments)->Arg(kMiB / 2)->Arg(kMiB);
+
+void BM_NestedClimbingUrls(benchmark::State& state) {
+  Run(state, Repeat("http://h/../", static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_NestedClimbingUrls)->Arg(kMiB / 2)->Arg(kMiB);
+
 void BM_AtSignsAfterScheme(benchmark::State& state) {
   Run(state, "http://" + Repeat("@", static_cast<std::size_t>(state.range(0))));
 }

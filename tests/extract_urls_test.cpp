@@ -142,6 +142,18 @@ TEST(ExtractUrls, StopsAtTheLimit) {
               ElementsAreArray(expected));
 }
 
+TEST(ExtractUrls, LongUrlsAreNormalizedFromTheirFirst2048BytesAfterTheScheme) {
+  const std::string path(3000, 'a');
+  // The whole path is still covered, so the name at its end is not read as
+  // a bare host.
+  EXPECT_THAT(ExtractUrls({"curl http://h/" + path + "/example.org"}, kLimit),
+              ElementsAreArray({"http://h/" + path.substr(0, 2046)}));
+  EXPECT_THAT(ExtractUrls({"curl http://u@h/" + path}, kLimit),
+              ElementsAreArray({"http://h/" + path.substr(0, 2046)}));
+  const std::string exact = "http://h/" + path.substr(0, 2046);
+  EXPECT_THAT(ExtractUrls({exact}, kLimit), ElementsAreArray({exact}));
+}
+
 TEST(ExtractUrls, AdversarialInputEndsQuietly) {
   const std::vector<std::string> inputs = {
       std::string(5000, '@').insert(0, "http://"),

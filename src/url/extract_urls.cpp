@@ -22,6 +22,11 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kBracketSearchBytes = 2048;
 constexpr std::string_view kHttp = "http";
 constexpr std::string_view kTokenSeparators = "!#$&()*=?[]{|}";
+// The most bytes of a written URL (from its host on) that are normalized. The
+// request carries at most 2048 bytes of a URL anyway, and the bound keeps the
+// cost of URLs nested in a long path linear: without it a string of nested
+// URLs whose dot segments make them all one URL costs the square of its length.
+constexpr std::size_t kMaxUrlTextBytes = 2048;
 
 struct Scheme {
   std::string_view written;  // lower case, with its colon
@@ -86,9 +91,11 @@ struct Span {
   std::size_t mark = kNone;  // first "$" or backquote inside, after merging
 };
 
-// Texts longer than this are normalized each time they are met rather than
-// remembered: their normalization costs no more than hashing them would.
-constexpr std::size_t kMaxRememberedTextBytes = 2048;
+// Texts up to this size are remembered in a table, while the table holds
+// fewer than kMemoBudgetBytes bytes of text; of longer texts only the last one
+// is remembered (URLs nested in a long path give the same text again and again).
+constexpr std::size_t kMaxRememberedTextBytes = 256;
+constexpr std::size_t kMemoBudgetBytes = std::size_t{1} << 20;
 
 // Lets the memo tables below be searched with a std::string_view.
 struct TextHash {
@@ -114,21 +121,26 @@ class Output {
   // The normalized host text of a scheme URL, or "" when it does not
   // normalize or names a private host.
   std::string PublicNorm(std::string_view host_text) {
-    const bool remember = host_text.size() <= kMaxRememberedTextBytes;
-    if (remember) {
+    const bool short_text = host_text.size() <= kMaxRememberedTextBytes;
+    if (short_text) {
       const auto it = public_norms_.find(host_text);
       if (it != public_norms_.end()) return it->second;
     }
     std::string norm = NormalizeUrl(host_text);
     if (!norm.empty() && IsPrivateNetworkUrl(norm)) norm.clear();
-    if (remember) public_norms_.emplace(host_text, norm);
+    if (short_text && Remember(host_text.size() + norm.size())) {
+      public_norms_.emplace(host_text, norm);
+    }
     return norm;
   }
 
   void AddCandidates(std::string_view url_text) {
     if (url_text.size() <= kMaxRememberedTextBytes) {
       if (handled_.find(url_text) != handled_.end()) return;
-      handled_.emplace(url_text);
+      if (Remember(url_text.size())) handled_.emplace(url_text);
+    } else {
+      if (url_text == last_long_text_) return;
+      last_long_text_.assign(url_text);
     }
     std::vector<std::string> list = NormalizeUrlCandidates(url_text);
     if (list.empty()) return;
@@ -143,6 +155,14 @@ class Output {
   std::vector<std::string>& deferred_;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> public_norms_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> handled_;
+  std::string last_long_text_;
+  std::size_t remembered_bytes_ = 0;
+
+  bool Remember(std::size_t bytes) {
+    if (remembered_bytes_ + bytes > kMemoBudgetBytes) return false;
+    remembered_bytes_ += bytes;
+    return true;
+  }
 };
 
 enum Reading : std::size_t { kPlain = 0, kJoining = 1, kReadings = 2 };
@@ -176,6 +196,11 @@ class SchemePass {
     std::size_t start;  // S
     bool before_user;   // S = A while a user part follows: stricter terminators
     bool joining;       // line breaks are passed over and left out
+  };
+
+  struct ForwardRun {
+    std::size_t from = kNone;
+    std::size_t to = 0;
   };
 
   struct UserScan {
@@ -308,6 +333,32 @@ class SchemePass {
     return end;
   }
 
+  // Trim without joining, remembering the punctuation run before the last
+  // end: URLs nested in one path end at the same place.
+  std::size_t TrimPlain(std::size_t end, std::size_t floor) {
+    if (end != trim_end_) {
+      std::size_t start = end;
+      while (start > 0 && Has(s_[start - 1], kTrailingByte)) --start;
+      trim_end_ = end;
+      trim_start_ = start;
+    }
+    return std::max(trim_start_, floor);
+  }
+
+  // The first position at or after `from` whose byte fails `pass`, or n. The
+  // scan is remembered: every byte of [run.from, run.to) passed, so a scan
+  // from inside that range ends at run.to as well, and URLs nested in one
+  // path share one scan instead of each reading the rest of the string.
+  template <typename Pass>
+  std::size_t ScanForward(ForwardRun& run, std::size_t from, Pass pass) {
+    if (run.from == kNone || from < run.from || from > run.to) {
+      std::size_t q = from;
+      while (q < n_ && pass(s_[q])) ++q;
+      run = {from, q};
+    }
+    return run.to;
+  }
+
   // Spans come in order of their starts (the match positions), so they are
   // merged as they come: one that starts at or before the end of the last
   // merged span extends it. A span's end only grows after it is recorded.
@@ -399,27 +450,40 @@ class SchemePass {
     }
 
     // Path scan; the query and the fragment stay out of the URL text.
-    q = host_end;
     std::size_t path_end = host_end;  // P
-    for (; q < n_; ++q) {
-      const char c = s_[q];
-      if (a.joining && IsLineBreak(c)) continue;
-      if (IsTerminator(a, c) || c == '?' || c == '#') break;
-      path_end = q + 1;
+    if (a.joining) {
+      for (q = host_end; q < n_; ++q) {
+        const char c = s_[q];
+        if (IsLineBreak(c)) continue;
+        if (IsTerminator(a, c) || c == '?' || c == '#') break;
+        path_end = q + 1;
+      }
+    } else {
+      q = ScanForward(path_runs_[a.before_user], host_end,
+                      [&](char c) { return !IsTerminator(a, c) && c != '?' && c != '#'; });
+      path_end = q;
     }
     std::size_t chosen = path_end;
     bool trim = true;
     if (q < n_ && (s_[q] == '?' || s_[q] == '#')) {
       std::size_t punctuation_end = path_end;  // G
-      const std::size_t next = SkipPunctuation(a, q, punctuation_end);
+      std::size_t next = q;
+      if (a.joining) {
+        next = SkipPunctuation(a, q, punctuation_end);
+      } else {
+        next = ScanForward(punctuation_runs_[a.before_user], q,
+                           [&](char c) { return Has(c, kTrailingByte) && !IsTerminator(a, c); });
+        if (next > q) punctuation_end = next;
+      }
       if (next < n_ && !IsTerminator(a, s_[next])) {
         trim = false;
       } else {
         chosen = punctuation_end;
       }
     }
-    end = trim ? Trim(a, chosen, floor) : chosen;
-    out_.AddCandidates(UrlText(a, end));
+    end = chosen;
+    if (trim) end = a.joining ? Trim(a, chosen, floor) : TrimPlain(chosen, floor);
+    out_.AddCandidates(UrlText(a, std::min(end, a.start + kMaxUrlTextBytes)));
 
     // The span stops at the first line break left out behind the host, so
     // that text after it is read by the bare-host pass.
@@ -446,6 +510,11 @@ class SchemePass {
       {{kNone, kNone}, {kNone, kNone}}};
   std::size_t close_from_ = kNone;
   std::size_t close_at_ = kNone;
+  // Indexed by Attempt::before_user, which chooses the terminator test.
+  std::array<ForwardRun, 2> path_runs_{};
+  std::array<ForwardRun, 2> punctuation_runs_{};
+  std::size_t trim_end_ = kNone;
+  std::size_t trim_start_ = 0;
   std::string text_;
 };
 
