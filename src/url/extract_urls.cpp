@@ -134,6 +134,14 @@ class Output {
     return norm;
   }
 
+  // Whether `prefix` followed by `rest` is the long text handled last; asked
+  // before the text is built.
+  bool IsLastLongText(std::string_view prefix, std::string_view rest) const {
+    const std::string_view last = last_long_text_;
+    return last.size() == prefix.size() + rest.size() && last.size() > kMaxRememberedTextBytes &&
+           last.starts_with(prefix) && last.ends_with(rest);
+  }
+
   void AddCandidates(std::string_view url_text) {
     if (url_text.size() <= kMaxRememberedTextBytes) {
       if (handled_.find(url_text) != handled_.end()) return;
@@ -483,7 +491,11 @@ class SchemePass {
     }
     end = chosen;
     if (trim) end = a.joining ? Trim(a, chosen, floor) : TrimPlain(chosen, floor);
-    out_.AddCandidates(UrlText(a, std::min(end, a.start + kMaxUrlTextBytes)));
+    const std::size_t text_end = std::min(end, a.start + kMaxUrlTextBytes);
+    if (a.joining ||
+        !out_.IsLastLongText(a.scheme->prefix, s_.substr(a.start, text_end - a.start))) {
+      out_.AddCandidates(UrlText(a, text_end));
+    }
 
     // The span stops at the first line break left out behind the host, so
     // that text after it is read by the bare-host pass.
