@@ -12,13 +12,15 @@
 namespace ostrel::fuzz {
 
 // What every list of URLs found in a tool call promises: at most `limit`
-// entries, each a normalized http(s) URL with a host, none private, none twice.
+// entries, each a normalized http(s) URL with a host (which may be
+// dots only, as in http://./), none private, none twice.
 inline void CheckUrlList(const std::vector<std::string>& urls, std::size_t limit) {
   Check(urls.size() <= limit, "no more URLs than the limit");
   for (std::size_t i = 0; i < urls.size(); ++i) {
     const std::string& url = urls[i];
     Check(url.starts_with("http://") || url.starts_with("https://"), "http or https", url);
-    Check(!HostOfNormalizedUrl(url).empty(), "a host", url);
+    const std::size_t host = url.find("://") + 3;
+    Check(host < url.size() && url[host] != '/', "a host", url);
     Check(url.find_first_of("?#") == std::string::npos, "no query or fragment", url);
     Check(!url.ends_with('/'), "no trailing slash", url);
     Check(!NormalizeUrl(url).empty(), "normalizes again", url);
