@@ -83,6 +83,8 @@ TEST(ParseToolCall, ReadsTheNameAndTheInputUnderEachHostsMemberNames) {
       {R"({"tool_name":"bash","tool_input":{"command":"a","command":"b"}})", "bash", {"b"}},
       // A byte-order mark is dropped.
       {"\xEF\xBB\xBF{\"tool_name\":\"bash\",\"tool_input\":{\"command\":\"c\"}}", "bash", {"c"}},
+      // Control bytes between tokens become blanks.
+      {"{\"tool_name\":\"bash\",\x00\x1f\"tool_input\":{\"command\":\"c\"}}"sv, "bash", {"c"}},
   };
   for (const Case& c : cases) {
     ExpectParses(c);
@@ -106,6 +108,38 @@ TEST(ParseToolCall, TakesTheKnownToolsMembers) {
   };
   for (const Case& c : cases) {
     ExpectParses(c);
+  }
+}
+
+// Every known tool reads its own member of an input that holds all of them.
+TEST(ParseToolCall, EachKnownToolReadsItsOwnMember) {
+  struct RowCase {
+    std::string_view tool;
+    Strings strings;
+  };
+  const RowCase cases[] = {
+      {"webfetch", {"u"}},
+      {"fetch", {"u"}},
+      {"web_fetch", {"u"}},
+      {"fetch_webpage", {"v1", "v2"}},
+      {"open_browser_page", {"u"}},
+      {"websearch", {}},
+      {"bash", {"c"}},
+      {"powershell", {"c"}},
+      {"monitor", {"c"}},
+      {"shell", {"c"}},
+      {"run_in_terminal", {"c"}},
+      {"send_to_terminal", {"c"}},
+      {"execute", {"k"}},
+      // A tool outside the table: the fallback members, then the whole input.
+      {"create_and_run_task",
+       {"u", "c", "code", "command", "url", "urls", "k", "c", "u", "v1", "v2"}},
+  };
+  for (const RowCase& c : cases) {
+    const std::string payload =
+        R"({"tool_name":")" + std::string(c.tool) +
+        R"(","tool_input":{"code":"k","command":"c","url":"u","urls":["v1","v2"]}})";
+    ExpectParses({payload, c.tool, c.strings});
   }
 }
 
