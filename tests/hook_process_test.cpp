@@ -77,6 +77,22 @@ std::string ConnectLine(int error) {
   return kPrefix + "connect failed, allowing the tool call: " + std::strerror(error) + "\n";
 }
 
+// The exception line for a socket path that does not fit a socket address.
+std::string TooLongPathLine() {
+  return kPrefix + std::strerror(ENAMETOOLONG) + " [system:" + std::to_string(ENAMETOOLONG) + "]\n";
+}
+
+std::string Hex(const std::string& bytes) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    text += kDigits[value / 16];
+    text += kDigits[value % 16];
+  }
+  return text;
+}
+
 // Runs the hook; every run must end by exit with status 0.
 ProcessResult RunHook(const std::vector<std::string>& args, const std::string& input,
                       ProcessOptions options = {}) {
@@ -149,6 +165,14 @@ TEST(HookCommandLine, CompleteArgumentsGoOnToReadTheEvent) {
     EXPECT_EQ(result.err, kPayloadLine);
     EXPECT_EQ(result.out, "");
   }
+}
+
+TEST(HookCommandLine, HexEndpointIsTheSocketPath) {
+  AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));
+  const ProcessResult result = RunHook({"--agent", "claude", "--endpoint-hex", Hex(fixture.socket)},
+                                       Event("Bash", kCommand));
+  EXPECT_EQ(result.out, ClaudeDecision(kBlocked));
+  EXPECT_EQ(result.err, "");
 }
 
 TEST(HookEvent, UnreadableEventGivesThePayloadLine) {
@@ -339,8 +363,6 @@ TEST(HookExchange, LongSocketPathsAreReachedFromTheirDirectory) {
 
 TEST(HookExchange, TooLongSocketPathWithoutUsableDirectoryGivesTheExceptionLine) {
   TempDir dir;
-  const std::string too_long =
-      kPrefix + std::strerror(ENAMETOOLONG) + " [system:" + std::to_string(ENAMETOOLONG) + "]\n";
   const std::string cases[] = {
       std::string(120, 's'),                                      // no directory part
       "/nonexistent-ostrel-dir/" + std::string(100, 's'),         // directory missing
@@ -350,7 +372,7 @@ TEST(HookExchange, TooLongSocketPathWithoutUsableDirectoryGivesTheExceptionLine)
     SCOPED_TRACE(path);
     const ProcessResult result = RunClaude(path, Event("Bash", kCommand));
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, too_long);
+    EXPECT_EQ(result.err, TooLongPathLine());
   }
 }
 
@@ -388,14 +410,25 @@ TEST(HookUrlLimit, MoreThanHundredUrlsAreRefusedUnlessTheAgentDenies) {
   }
 }
 
+// No agent at the socket path, or a path that fails before connecting: the
+// failure's line, then the too-many refusal.
 TEST(HookUrlLimit, MoreThanHundredUrlsAreRefusedWithoutAnAgent) {
   TempDir dir;
-  const ProcessResult result =
-      RunHook({"--agent", "cursor", "--endpoint", (dir.path() / "absent.sock").string()},
-              Event("Shell", Join(NumberedUrls(150))));
-  EXPECT_EQ(result.out, R"({"agent_message":")" + kTooMany +
-                            R"(","permission":"deny","user_message":")" + kTooMany + R"("})");
-  EXPECT_EQ(result.err, ConnectLine(ENOENT) + kTooManyLine);
+  const struct {
+    std::string socket;
+    std::string failure;
+  } cases[] = {
+      {(dir.path() / "absent.sock").string(), ConnectLine(ENOENT)},
+      {std::string(120, 's'), TooLongPathLine()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.socket);
+    const ProcessResult result = RunHook({"--agent", "cursor", "--endpoint", c.socket},
+                                         Event("Shell", Join(NumberedUrls(150))));
+    EXPECT_EQ(result.out, R"({"agent_message":")" + kTooMany +
+                              R"(","permission":"deny","user_message":")" + kTooMany + R"("})");
+    EXPECT_EQ(result.err, c.failure + kTooManyLine);
+  }
 }
 
 TEST(HookOutput, ClosedOutputStreamsDoNotChangeTheExitStatus) {
