@@ -89,6 +89,10 @@ TEST(ExtractUrls, QuotedUrlsAreAlsoReadWithLineBreaksRemoved) {
        {"http://h/aexample.org/b", "http://h/a", "http://example.org/b"}},
       {"x `http://h/a?q\n.org`", {"http://h/a"}},
       {"x \"http://h\n/a\"", {"http://h/a", "http://h"}},
+      // The joined URL's span ends at the first line break behind its host,
+      // even when its host was broken too: the next line is read on its own.
+      {"echo \"http://exa\nmple.org/a\nb.io\"",
+       {"http://example.org/ab.io", "http://exa", "http://b.io"}},
   });
 }
 
@@ -152,6 +156,18 @@ TEST(ExtractUrls, LongUrlsAreNormalizedFromTheirFirst2048BytesAfterTheScheme) {
               ElementsAreArray({"http://h/" + path.substr(0, 2046)}));
   const std::string exact = "http://h/" + path.substr(0, 2046);
   EXPECT_THAT(ExtractUrls({exact}, kLimit), ElementsAreArray({exact}));
+}
+
+TEST(ExtractUrls, ClosingBracketIsSoughtIn2048BytesFromTheOpeningOne) {
+  // A found "]" makes the bracketed text part of the URL's span, which hides
+  // the name inside it from the bare-host pass; an unfound one abandons the URL.
+  const std::string head = "http://[ example.org ";
+  const std::size_t bracket = head.find('[');
+  const auto with_close_at = [&](std::size_t offset) {
+    return head + std::string(offset - (head.size() - bracket), 'a') + "]";
+  };
+  EXPECT_TRUE(ExtractUrls({with_close_at(2047)}, kLimit).empty());
+  EXPECT_THAT(ExtractUrls({with_close_at(2048)}, kLimit), ElementsAreArray({"http://example.org"}));
 }
 
 TEST(ExtractUrls, AdversarialInputEndsQuietly) {
