@@ -5,6 +5,10 @@
 
 #include <sys/un.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -250,8 +254,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  const std::string event = ReadStandardInput();
-  const ToolCall call = ParseToolCall(event);
+  // The event text is released once read: the tool call holds what is needed.
+  const ToolCall call = ParseToolCall(ReadStandardInput());
   if (!call.parsed) {
     ReportFailOpen("payload", "stdin is not a JSON object this hook can read");
     return 0;
@@ -268,6 +272,14 @@ int main(int argc, char** argv) {
   // A closed standard output or error must make writes fail, not end the
   // process: the exit status stays 0.
   std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+  // Large blocks (the event text and the strings read from it) come straight
+  // from the system and go back to it when freed. By default glibc raises this
+  // threshold after the first large free and then keeps freed memory, so a
+  // large event would cost its copies' sizes added up instead of the largest.
+  constexpr int kMmapThresholdBytes = 256 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+#endif
   try {
     return ostrel::Run(argc, argv);
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -151,29 +152,39 @@ bool IsEscapedLowSurrogate(std::string_view text, std::size_t at) {
 // The text with what a strict JSON reader rejects repaired: the byte-order
 // mark dropped, control bytes turned into spaces, every byte that does not
 // start a well-formed UTF-8 sequence turned into U+FFFD, and every escaped
-// surrogate without its partner turned into the escape of U+FFFD.
-std::string SanitizePayload(std::string_view payload) {
+// surrogate without its partner turned into the escape of U+FFFD. Hosts
+// normally send clean text, so the repaired text is only built from the first
+// repair on: the result is a view of `payload` when nothing needed repair, or
+// of `repaired` otherwise.
+std::string_view SanitizePayload(std::string_view payload, std::string& repaired) {
   if (payload.starts_with(kByteOrderMark)) {
     payload.remove_prefix(kByteOrderMark.size());
   }
-  std::string out;
-  out.reserve(payload.size());
+  std::size_t kept = 0;  // payload[kept, i) is unchanged and not yet in `repaired`
+  bool changed = false;
+  const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
+    if (!changed) {
+      repaired.reserve(payload.size());
+      changed = true;
+    }
+    repaired.append(payload, kept, at - kept);
+    repaired.append(with);
+    kept = at + length;
+  };
   bool escaped = false;  // the previous byte was a backslash that opens an escape
   std::size_t i = 0;
   while (i < payload.size()) {
     if (!escaped) {
-      const std::size_t start = i;
       while (i < payload.size() && IsPlainByte(static_cast<unsigned char>(payload[i]))) {
         ++i;
       }
-      out.append(payload, start, i - start);
       if (i == payload.size()) {
         break;
       }
     }
     const auto byte = static_cast<unsigned char>(payload[i]);
     if (byte < kFirstPrintable) {
-      out.push_back(' ');
+      replace(i, 1, " ");
       escaped = false;
       ++i;
       continue;
@@ -181,10 +192,9 @@ std::string SanitizePayload(std::string_view payload) {
     if (byte >= kFirstNonAscii) {
       const std::size_t length = Utf8SequenceLength(payload, i);
       if (length > 0) {
-        out.append(payload, i, length);
         i += length;
       } else {
-        out.append(kReplacementCharacter);
+        replace(i, 1, kReplacementCharacter);
         ++i;
       }
       escaped = false;
@@ -194,38 +204,108 @@ std::string SanitizePayload(std::string_view payload) {
       const std::optional<std::uint32_t> value = ReadHex4(payload.substr(i + 1, kEscapeDigits));
       if (value && IsSurrogate(*value)) {
         if (*value < kFirstLowSurrogate && IsEscapedLowSurrogate(payload, i + kEscapeBytes)) {
-          out.append(payload, i, kEscapedPairBytes);
           i += kEscapedPairBytes;
         } else {
-          out.append(kReplacementEscape);
+          replace(i, kEscapeBytes, kReplacementEscape);
           i += kEscapeBytes;
         }
         escaped = false;
         continue;
       }
     }
-    out.push_back(static_cast<char>(byte));
     escaped = byte == '\\' && !escaped;
     ++i;
   }
-  return out;
+  if (!changed) {
+    return payload;
+  }
+  repaired.append(payload, kept);
+  return repaired;
 }
+
+// Builds the JSON value of the event like nlohmann's own DOM parser, with the
+// same strictness and the same treatment of repeated keys (the last wins), but
+// moves each string out of the reader instead of copying it, so that a large
+// command is held once, not twice.
+class EventBuilder {
+ public:
+  using json = nlohmann::json;
+
+  bool null() { return Add(nullptr); }
+  bool boolean(bool value) { return Add(value); }
+  bool number_integer(json::number_integer_t value) { return Add(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return Add(value); }
+  bool number_float(json::number_float_t value, const std::string& /*text*/) { return Add(value); }
+  bool string(std::string& value) { return Add(std::move(value)); }
+  bool binary(json::binary_t& value) { return Add(std::move(value)); }
+  bool start_object(std::size_t /*size*/) { return Open(json::value_t::object); }
+  bool key(std::string& name) {
+    member_ = &open_.back()->get_ref<json::object_t&>()[std::move(name)];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t /*size*/) { return Open(json::value_t::array); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) {
+    return false;
+  }
+
+  json Take() { return std::move(root_); }
+
+ private:
+  // Places a value where the reader stands: the root, the next array element
+  // or the member whose key was read last.
+  template <typename Value>
+  json* Place(Value&& value) {
+    if (open_.empty()) {
+      root_ = json(std::forward<Value>(value));
+      return &root_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      auto& elements = container.get_ref<json::array_t&>();
+      elements.emplace_back(std::forward<Value>(value));
+      return &elements.back();
+    }
+    *member_ = json(std::forward<Value>(value));
+    return member_;
+  }
+  template <typename Value>
+  bool Add(Value&& value) {
+    Place(std::forward<Value>(value));
+    return true;
+  }
+  bool Open(json::value_t type) {
+    open_.push_back(Place(type));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json root_;
+  std::vector<json*> open_;  // the containers being filled, innermost last
+  json* member_ = nullptr;   // the member of the innermost object being read
+};
 
 // Appends the strings in `root` in pre-order: an object's keys when it is
 // reached, then the strings in its values. Walks an explicit stack, entering
 // no container at kMaxCollectDepth or deeper, so that any nesting is safe.
-void CollectStrings(const nlohmann::json& root, std::vector<std::string>& out) {
+// The strings are moved out of `root`: callers use it no further.
+void CollectStrings(nlohmann::json& root, std::vector<std::string>& out) {
   struct Entry {
-    const nlohmann::json* value;
+    nlohmann::json* value;
     std::int32_t depth;
   };
   std::vector<Entry> stack = {{&root, 0}};
   while (!stack.empty()) {
     const Entry entry = stack.back();
     stack.pop_back();
-    const nlohmann::json& value = *entry.value;
+    nlohmann::json& value = *entry.value;
     if (value.is_string()) {
-      out.push_back(value.get_ref<const std::string&>());
+      out.push_back(std::move(value.get_ref<std::string&>()));
       continue;
     }
     if (!value.is_structured() || entry.depth >= kMaxCollectDepth) {
@@ -233,12 +313,12 @@ void CollectStrings(const nlohmann::json& root, std::vector<std::string>& out) {
     }
     const std::size_t first = stack.size();
     if (value.is_object()) {
-      for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+      for (auto& [key, member] : value.get_ref<nlohmann::json::object_t&>()) {
         out.push_back(key);
         stack.push_back({&member, entry.depth + 1});
       }
     } else {
-      for (const nlohmann::json& member : value.get_ref<const nlohmann::json::array_t&>()) {
+      for (nlohmann::json& member : value.get_ref<nlohmann::json::array_t&>()) {
         stack.push_back({&member, entry.depth + 1});
       }
     }
@@ -247,12 +327,19 @@ void CollectStrings(const nlohmann::json& root, std::vector<std::string>& out) {
   }
 }
 
-// The event as JSON; discarded when the cleaned text is not one JSON value.
+// The event as JSON; discarded when the cleaned text is not exactly one JSON
+// value (strict: nothing but whitespace around it, no comments).
 nlohmann::json ReadEvent(std::string_view payload) {
-  const std::string text = SanitizePayload(payload);
-  constexpr bool kAllowExceptions = false;
+  std::string repaired;
+  const std::string_view text = SanitizePayload(payload, repaired);
+  EventBuilder builder;
+  constexpr bool kStrict = true;
   constexpr bool kIgnoreComments = false;
-  return nlohmann::json::parse(text, nullptr, kAllowExceptions, kIgnoreComments);
+  if (!nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, kStrict,
+                                 kIgnoreComments)) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  return builder.Take();
 }
 
 char FoldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -275,7 +362,7 @@ const ToolTarget* FindToolTarget(std::string_view tool_name) {
 
 ToolCall ParseToolCall(std::string_view payload) {
   ToolCall call;
-  const nlohmann::json event = ReadEvent(payload);
+  nlohmann::json event = ReadEvent(payload);
   if (!event.is_object()) {
     return call;
   }
@@ -291,7 +378,7 @@ ToolCall ParseToolCall(std::string_view payload) {
     }
   }
 
-  const nlohmann::json* input = nullptr;
+  nlohmann::json* input = nullptr;
   for (std::string_view key : kToolInputKeys) {
     const auto member = event.find(key);
     if (member != event.end() && member->is_object()) {
@@ -308,6 +395,8 @@ ToolCall ParseToolCall(std::string_view payload) {
     if (target->keys.empty()) {
       return call;
     }
+    // Any string collected here makes the list non-empty, so nothing moved
+    // out of the input is needed by the fallback below.
     for (std::string_view key : target->keys) {
       const auto member = input->find(key);
       if (member != input->end()) {
@@ -319,6 +408,7 @@ ToolCall ParseToolCall(std::string_view payload) {
     }
   }
 
+  // Copies: the walk below collects these strings again.
   for (std::string_view key : kFallbackKeys) {
     const auto member = input->find(key);
     if (member != input->end() && member->is_string()) {
