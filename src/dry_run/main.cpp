@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hook_client/should_inspect.h"
+#include "hook_client/call_filter.h"
 #include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "tool_call/tool_call.h"

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <utility>
 
-#include "hook_client/should_inspect.h"
+#include "hook_client/call_filter.h"
 #include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "protocol/response.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hook_client/should_inspect.h"
+#include "hook_client/call_filter.h"
 
 namespace ostrel {
 namespace {

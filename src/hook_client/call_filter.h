@@ -1,5 +1,5 @@
-#ifndef OSTREL_HOOK_CLIENT_SHOULD_INSPECT_H_
-#define OSTREL_HOOK_CLIENT_SHOULD_INSPECT_H_
+#ifndef OSTREL_HOOK_CLIENT_CALL_FILTER_H_
+#define OSTREL_HOOK_CLIENT_CALL_FILTER_H_
 
 #include <string_view>
 
@@ -13,4 +13,4 @@ bool ShouldInspect(std::string_view agent, const ToolCall& call);
 
 }  // namespace ostrel
 
-#endif  // OSTREL_HOOK_CLIENT_SHOULD_INSPECT_H_
+#endif  // OSTREL_HOOK_CLIENT_CALL_FILTER_H_

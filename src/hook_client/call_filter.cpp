@@ -1,4 +1,4 @@
-#include "hook_client/should_inspect.h"
+#include "hook_client/call_filter.h"
 
 #include <algorithm>
 #include <array>
