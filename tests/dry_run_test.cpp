@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "process_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,30 +42,6 @@ fs::path UrlsToolPath() {
   // <build>/src/hook_client/qz-ostrel-hook -> <build>/src/dry_run/qz-ostrel-urls
   return fs::path(OSTREL_HOOK_PATH).parent_path().parent_path() / "dry_run" / "qz-ostrel-urls";
 #endif
-}
-
-// Single-quoted for the shell.
-std::string ShellQuoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
 }
 
 // A local protection agent that takes one connection, reads one line and
@@ -161,16 +139,9 @@ class DryRunAgreement : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path WriteEvent(const std::string& event) const {
-    const fs::path path = dir_ / "event.json";
-    std::ofstream(path, std::ios::binary) << event;
-    return path;
-  }
-
   DryRun RunDryRun(const Case& c) const {
     const std::string output =
-        RunShell(ShellQuoted(UrlsToolPath().string()) + " --agent " + ShellQuoted(c.agent) + " < " +
-                 ShellQuoted(WriteEvent(c.event).string()));
+        ostrel::testing::RunProcess(UrlsToolPath().string(), {"--agent", c.agent}, c.event).out;
     return {LineValue(output, "request: "), LineValue(output, "decision: ")};
   }
 
@@ -181,9 +152,9 @@ class DryRunAgreement : public ::testing::Test {
     OneShotAgent agent(socket_path);
     EXPECT_TRUE(agent.listening());
     const std::string output =
-        RunShell(ShellQuoted(OSTREL_HOOK_PATH) + " --agent " + ShellQuoted(c.agent) +
-                 " --endpoint " + ShellQuoted(socket_path.string()) + " < " +
-                 ShellQuoted(WriteEvent(c.event).string()) + " 2>/dev/null");
+        ostrel::testing::RunProcess(
+            OSTREL_HOOK_PATH, {"--agent", c.agent, "--endpoint", socket_path.string()}, c.event)
+            .out;
     return {output, agent.Stop()};
   }
 
