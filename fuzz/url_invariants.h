@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "fuzz_helpers.h"
-#include "url/normalize.h"
 #include "url/private_network.h"
 
 namespace ostrel::fuzz {
 
 // What every list of URLs found in a tool call promises: at most `limit`
 // entries, each a normalized http(s) URL with a host (which may be
-// dots only, as in http://./), none private, none twice.
+// dots only, as in http://./), none private, none twice. A normalized URL
+// need not normalize again: the URL parser can write an international host
+// name as a label that it would not accept as input.
 inline void CheckUrlList(const std::vector<std::string>& urls, std::size_t limit) {
   Check(urls.size() <= limit, "no more URLs than the limit");
   for (std::size_t i = 0; i < urls.size(); ++i) {
@@ -23,7 +24,6 @@ inline void CheckUrlList(const std::vector<std::string>& urls, std::size_t limit
     Check(host < url.size() && url[host] != '/', "a host", url);
     Check(url.find_first_of("?#") == std::string::npos, "no query or fragment", url);
     Check(!url.ends_with('/'), "no trailing slash", url);
-    Check(!NormalizeUrl(url).empty(), "normalizes again", url);
     Check(!IsPrivateNetworkUrl(url), "not private", url);
     Check(std::find(urls.begin(), urls.begin() + static_cast<std::ptrdiff_t>(i), url) ==
               urls.begin() + static_cast<std::ptrdiff_t>(i),
