@@ -1,8 +1,8 @@
+#include "hook_client/call_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "hook_client/call_filter.h"
 
 namespace ostrel {
 namespace {
