@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hook_client/call_filter.h"
+#include "host/host.h"
 #include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "tool_call/tool_call.h"
@@ -154,12 +154,13 @@ std::string Report(const Options& options, std::string_view event) {
     out += " (not contacted)\n";
   }
 
-  const ToolCall call = ParseToolCall(event);
+  const Host& host = FindHost(options.agent);
+  const ToolCall call = ParseToolCall(event, host.event_shape);
   out += "parsed: ";
   out += YesNo(call.parsed);
   out += '\n';
   out += "tool: " + Quoted(call.tool_name) + '\n';
-  const bool inspected = call.parsed && ShouldInspect(options.agent, call);
+  const bool inspected = call.parsed && ShouldInspect(host, call);
   out += "inspected: ";
   out += YesNo(inspected);
   out += '\n';
