@@ -249,6 +249,20 @@ TEST_F(DryRunAgreement, CraftedEvents) {
   for (const Case& c : CraftedCases()) ExpectAgreement(c);
 }
 
+// Ids are compared exactly; the report says which rules an id selects.
+TEST(DryRunReport, SaysWhetherTheIdNamesAKnownHost) {
+  const struct {
+    std::string_view agent;
+    std::string_view host;
+  } cases[] = {{"gemini", "known"}, {"cline", "known"}, {"Gemini", "generic"}, {"qwen", "generic"}};
+  for (const auto& c : cases) {
+    const std::string output = ostrel::testing::RunProcess(UrlsToolPath().string(),
+                                                           {"--agent", std::string(c.agent)}, "{}")
+                                   .out;
+    EXPECT_EQ(LineValue(output, "host: "), c.host) << c.agent;
+  }
+}
+
 // The sample events shipped in examples/<host id>/, each run under the id of
 // its folder.
 TEST_F(DryRunAgreement, ShippedExamples) {

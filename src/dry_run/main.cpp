@@ -146,6 +146,11 @@ void PrintList(std::string_view label, const std::vector<std::string>& items, st
 std::string Report(const Options& options, std::string_view event) {
   std::string out;
   out += "agent: " + Quoted(options.agent) + '\n';
+  // Ids are compared exactly: a misspelt id falls to the generic host.
+  const Host& host = FindHost(options.agent);
+  out += "host: ";
+  out += host.id.empty() ? "generic" : "known";
+  out += '\n';
   const bool endpoint_usable =
       !options.endpoint_given || (options.endpoint && !options.endpoint->empty());
   if (options.endpoint_given) {
@@ -154,7 +159,6 @@ std::string Report(const Options& options, std::string_view event) {
     out += " (not contacted)\n";
   }
 
-  const Host& host = FindHost(options.agent);
   const ToolCall call = ParseToolCall(event, host.event_shape);
   out += "parsed: ";
   out += YesNo(call.parsed);
