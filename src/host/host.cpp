@@ -58,10 +58,12 @@ std::string CursorDecision(std::string_view message) {
   return Compact({{"permission", kDeny}, {"user_message", message}, {"agent_message", message}});
 }
 
+// Gemini CLI reads only a top-level "decision"; it ignores hookSpecificOutput.
 std::string GeminiDecision(std::string_view message) {
   return Compact({{"decision", kDeny}, {"reason", message}});
 }
 
+// Cline reads only its own members; "cancel" also ends the task.
 std::string ClineDecision(std::string_view message) {
   return Compact({{"cancel", true}, {"errorMessage", message}});
 }
