@@ -10,6 +10,7 @@
 // a title or a next-speaker check) gets the plain text answer "done". Every
 // request is recorded so that a case can look at what the host sent back.
 import http from 'node:http';
+import zlib from 'node:zlib';
 
 const DONE_TEXT = 'done';
 let serial = 0;
@@ -26,6 +27,17 @@ function sse(res, events) {
     res.write(`data: ${typeof data === 'string' ? data : JSON.stringify(data)}\n\n`);
   }
   res.end();
+}
+
+// A request body as text, undoing the compressions a host may apply.
+const DECODERS = {gzip: zlib.gunzipSync, deflate: zlib.inflateSync, br: zlib.brotliDecompressSync};
+function bodyText(buffer, encoding) {
+  const decode = DECODERS[String(encoding ?? '').trim().toLowerCase()];
+  try {
+    return (decode ? decode(buffer) : buffer).toString('utf8');
+  } catch {
+    return buffer.toString('utf8');
+  }
 }
 
 function json(res, body, status = 200) {
@@ -202,7 +214,7 @@ export async function startFakeModel() {
     req.on('data', (c) => chunks.push(c));
     req.on('end', () => {
       const url = new URL(req.url, 'http://127.0.0.1');
-      const raw = Buffer.concat(chunks).toString('utf8');
+      const raw = bodyText(Buffer.concat(chunks), req.headers['content-encoding']);
       let body = {};
       try {
         body = raw ? JSON.parse(raw) : {};

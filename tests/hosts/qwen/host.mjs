@@ -4,8 +4,6 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
-const HOOK_TIMEOUT_SECONDS = 30;
-
 export default {
   name: 'qwen',
   label: 'Qwen Code',
@@ -21,7 +19,7 @@ export default {
   register(ctx, hookCommand) {
     writeJson(path.join(ctx.home, '.qwen', 'settings.json'), {
       hooks: {
-        PreToolUse: [{matcher: '', hooks: [{type: 'command', command: hookCommand, timeout: HOOK_TIMEOUT_SECONDS}]}],
+        PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand}]}],
       },
     });
   },
