@@ -209,7 +209,7 @@ export async function startFakeModel() {
       } catch {
         body = {};
       }
-      state.requests.push({method: req.method, path: url.pathname, raw});
+      state.requests.push({at: new Date().toISOString(), method: req.method, path: url.pathname, raw});
       const dialect = req.method === 'POST' ? dialectOf(url.pathname) : null;
       if (!dialect) return answerAside(res, url.pathname);
       const wantsCall = state.script && dialect.offersTools(body) && !dialect.hasToolResult(body);

@@ -60,6 +60,18 @@ export function writeJson(file, value) {
   fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
 }
 
+// Adds the top-level members of `value` to the JSON object in `file` (or to a
+// new one), for settings that a host keeps in the same file as its hooks.
+export function mergeJson(file, value) {
+  let current = {};
+  try {
+    current = JSON.parse(fs.readFileSync(file, 'utf8'));
+  } catch {
+    current = {};
+  }
+  writeJson(file, {...current, ...value});
+}
+
 // The path of a host's program installed in its folder by npm.
 export function hostBin(moduleUrl, name) {
   return path.join(path.dirname(new URL(moduleUrl).pathname), 'node_modules', '.bin', name);
