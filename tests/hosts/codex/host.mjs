@@ -47,8 +47,13 @@ export default {
       hooks: {PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: 30}]}]},
     });
     if (variant === 'untrusted') return;
-    execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),
-      hostBin(import.meta.url, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
+    try {
+      execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),
+        hostBin(import.meta.url, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
+    } catch (e) {
+      // The case then runs with the hook untrusted, and its table row shows the mismatch.
+      console.error(`codex: trusting the hook failed: ${e.message}`);
+    }
   },
   command(ctx) {
     return {
