@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <boost/asio/read_until.hpp>
-#include <boost/asio/socket_base.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
