@@ -75,7 +75,7 @@ TEST(AgentClient, FullQueueIsWaitedOutUntilTheAgentAccepts) {
   const std::string path = (dir.path() / "busy.sock").string();
   FullQueue queue(path);
   if (!queue.turns_away_as_busy()) {
-    GTEST_SKIP() << "this system refuses a connection to a full queue as to an absent agent";
+    GTEST_SKIP() << testing::kFullQueueRefusedNote;
   }
   std::thread agent([&queue] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -44,12 +44,16 @@ std::vector<ProcessResult> RunHooksAtOnce(int count, const std::string& socket_p
 
 // The agent takes one connection at a time, keeps only two waiting and
 // needs a while for each answer, so most hooks find its queue full at first.
-// All answers together take well under the deadline.
+// All answers together take well under the deadline. (Where a full queue is
+// refused like an absent agent, those hooks fail open at once by design.)
 TEST(Burst, EveryHookGetsTheVerdictOfABusyAgent) {
   constexpr int kHooks = 24;
   constexpr int kBacklog = 2;
   constexpr std::chrono::milliseconds kDelay{20};
   const TempDir dir;
+  if (!testing::FullQueueTurnsAwayAsBusy((dir.path() / "probe.sock").string())) {
+    GTEST_SKIP() << testing::kFullQueueRefusedNote;
+  }
   const std::string path = (dir.path() / "agent.sock").string();
   FakeAgent agent(path, FakeAgent::Behaviour::kReply, std::string(testing::kDenyReply), kBacklog,
                   kDelay);
@@ -71,7 +75,7 @@ TEST(Burst, AgentThatNeverTakesTheConnectionEndsEveryHookWithTheConnectLine) {
   const std::string path = (dir.path() / "agent.sock").string();
   const FullQueue queue(path);
   if (!queue.turns_away_as_busy()) {
-    GTEST_SKIP() << "this system refuses a connection to a full queue as to an absent agent";
+    GTEST_SKIP() << testing::kFullQueueRefusedNote;
   }
   const std::string connect_line =
       "Quorlix real-time protection: connect failed, allowing the tool call: " +

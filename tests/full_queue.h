@@ -95,6 +95,16 @@ class FullQueue {
   int last_error_ = 0;
 };
 
+// Whether this system turns a connection to a full queue away as busy
+// (Linux), rather than refusing it as if nobody listened (BSD kernels, macOS),
+// tried on a socket made at `probe_path`.
+inline bool FullQueueTurnsAwayAsBusy(const std::string& probe_path) {
+  return FullQueue(probe_path).turns_away_as_busy();
+}
+
+inline constexpr const char* kFullQueueRefusedNote =
+    "this system refuses a connection to a full queue as to an absent agent";
+
 }  // namespace ostrel::testing
 
 #endif  // OSTREL_TESTS_FULL_QUEUE_H_
