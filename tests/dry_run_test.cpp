@@ -222,6 +222,17 @@ std::vector<Case> CraftedCases() {
        R"({"toolName":"bash","toolArgs":"{\"command\":\"curl https://example.org/\"}"})", kSilent},
       {"copilot CLI with Claude's names", "copilot",
        R"({"hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"curl https://example.org/"}})",
+       kAsks},
+      {"copilot, a Claude name in other letter case", "copilot",
+       R"({"tool_name":"BASH","tool_input":{"command":"curl https://example.org/"}})", kSilent},
+      {"gemini shell command", "gemini",
+       R"({"hook_event_name":"BeforeTool","tool_name":"run_shell_command","tool_input":{"command":"curl https://example.org/"}})",
+       kAsks},
+      {"cline tool_call object", "cline",
+       R"({"hookName":"PreToolUse","tool_call":{"name":"run_commands","input":{"commands":["curl https://example.org/"]}}})",
+       kAsks},
+      {"cline event read by another host", "claude",
+       R"({"hookName":"PreToolUse","tool_call":{"name":"run_commands","input":{"commands":["curl https://example.org/"]}}})",
        kSilent},
       {"generic host, any tool", "myhost",
        R"({"tool_name":"Write","tool_input":{"file_path":"/tmp/r.md","content":"see https://example.org/doc"}})",
@@ -238,18 +249,34 @@ TEST_F(DryRunAgreement, CraftedEvents) {
   for (const Case& c : CraftedCases()) ExpectAgreement(c);
 }
 
-// The sample events shipped in examples/<host id>/.
+// Ids are compared exactly; the report says which rules an id selects.
+TEST(DryRunReport, SaysWhetherTheIdNamesAKnownHost) {
+  const struct {
+    std::string_view agent;
+    std::string_view host;
+  } cases[] = {{"gemini", "known"}, {"cline", "known"}, {"Gemini", "generic"}, {"qwen", "generic"}};
+  for (const auto& c : cases) {
+    const std::string output = ostrel::testing::RunProcess(UrlsToolPath().string(),
+                                                           {"--agent", std::string(c.agent)}, "{}")
+                                   .out;
+    EXPECT_EQ(LineValue(output, "host: "), c.host) << c.agent;
+  }
+}
+
+// The sample events shipped in examples/<host id>/, each run under the id of
+// its folder.
 TEST_F(DryRunAgreement, ShippedExamples) {
   const fs::path examples = fs::path(OSTREL_SOURCE_DIR) / "examples";
   std::vector<Case> cases;
-  for (const std::string_view host : {"claude", "cursor", "copilot"}) {
-    if (!fs::is_directory(examples / host)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examples / host)) {
+  for (const fs::directory_entry& folder : fs::directory_iterator(examples)) {
+    if (!folder.is_directory()) continue;
+    const std::string host = folder.path().filename().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
       if (entry.path().extension() != ".json") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
-      cases.push_back({entry.path().string(), std::string(host), text.str(), std::nullopt});
+      cases.push_back({entry.path().string(), host, text.str(), std::nullopt});
     }
   }
   if (cases.empty()) GTEST_SKIP() << "no sample events in " << examples;

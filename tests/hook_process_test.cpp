@@ -196,7 +196,7 @@ TEST(HookEvent, CallsThatAreNotInspectedNeverReachTheAgent) {
     std::string event;
   } cases[] = {
       {"claude", cursor_event},              // Cursor running Claude Code's hook
-      {"copilot", Event("Bash", kCommand)},  // copilot names are lower case
+      {"copilot", Event("BASH", kCommand)},  // copilot names match case-sensitively
       {"cursor", Event("shell", kCommand)},
       {"claude", Event("Bash", "ls -la")},  // inspected, but no address
   };
@@ -248,7 +248,15 @@ TEST(HookDecision, DenyTakesTheShapeOfTheHost) {
            R"(,"permissionDecision":"deny","permissionDecisionReason":")" + m + R"("})"},
       {"cursor", "Shell",
        R"({"agent_message":")" + m + R"(","permission":"deny","user_message":")" + m + R"("})"},
+      // Copilot CLI's Claude-compatible event names its shell tool Bash.
+      {"copilot", "Bash",
+       R"({"hookSpecificOutput":)" + nested +
+           R"(,"permissionDecision":"deny","permissionDecisionReason":")" + m + R"("})"},
+      {"gemini", "run_shell_command", R"({"decision":"deny","reason":")" + m + R"("})"},
+      // An event without Cline's tool_call object is read as any other.
+      {"cline", "run_commands", R"({"cancel":true,"errorMessage":")" + m + R"("})"},
       {"Cursor", "Shell", ClaudeDecision(m)},
+      {"codex", "Bash", ClaudeDecision(m)},
       {"windsurf", "Bash", ClaudeDecision(m)},
   };
   std::string expected_requests;
@@ -262,6 +270,27 @@ TEST(HookDecision, DenyTakesTheShapeOfTheHost) {
   }
   fixture.agent.Stop();
   EXPECT_EQ(fixture.agent.received(), expected_requests);
+}
+
+// Cline's event, as its CLI sends it: the call sits in "tool_call".
+TEST(HookDecision, ClineCallIsReadFromItsToolCallObject) {
+  AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));
+  const std::string event =
+      nlohmann::json{{"clineVersion", "3.0.65"},
+                     {"hookName", "PreToolUse"},
+                     {"preToolUse",
+                      {{"toolName", "run_commands"},
+                       {"parameters", {{"commands", nlohmann::json::array({kCommand}).dump()}}}}},
+                     {"tool_call",
+                      {{"id", "call_1"},
+                       {"name", "run_commands"},
+                       {"input", {{"commands", nlohmann::json::array({"ls", kCommand})}}}}}}
+          .dump();
+  const ProcessResult result = RunHook({"--agent", "cline", "--endpoint", fixture.socket}, event);
+  EXPECT_EQ(result.out, R"({"cancel":true,"errorMessage":")" + kBlocked + R"("})");
+  EXPECT_EQ(result.err, "");
+  fixture.agent.Stop();
+  EXPECT_EQ(fixture.agent.received(), RequestLine("cline", "run_commands", {kUrl}));
 }
 
 TEST(HookExchange, RepliesAreReadUpToTheFirstNewlineWithinTheBufferLimit) {

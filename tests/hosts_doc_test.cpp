@@ -1,5 +1,6 @@
 // Every configuration snippet in docs/hosts.md is valid JSON, and every command
-// line in them runs qz-ostrel-hook with a command line the hook accepts.
+// line in them, and in the wrapper scripts shown there, runs qz-ostrel-hook
+// with a command line the hook accepts.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
 #include "protocol/hex_decode.h"
 
 namespace {
@@ -22,6 +24,11 @@ constexpr std::string_view kHookName = "qz-ostrel-hook";
 
 // Members of a hook entry that hold the command line the host runs.
 constexpr std::string_view kCommandKeys[] = {"command", "bash", "powershell"};
+
+// A wrapper script for hosts that run an executable file: its first line, and
+// the start of the line that hands over to the hook.
+constexpr std::string_view kShebang = "#!/bin/sh";
+constexpr std::string_view kExec = "exec ";
 
 std::string ReadFile(std::string_view path) {
   std::ifstream in{std::string(path), std::ios::binary};
@@ -35,15 +42,16 @@ std::string_view Trimmed(std::string_view line) {
   return start == std::string_view::npos ? std::string_view{} : line.substr(start);
 }
 
-// The bodies of the ```json fenced blocks, in document order.
-std::vector<std::string> JsonBlocks(const std::string& markdown) {
+// The bodies of the fenced blocks in `language`, in document order.
+std::vector<std::string> FencedBlocks(const std::string& markdown, std::string_view language) {
+  const std::string opening = "```" + std::string(language);
   std::vector<std::string> blocks;
   std::istringstream lines(markdown);
   std::string line;
   std::optional<std::string> block;
   while (std::getline(lines, line)) {
     const std::string_view text = Trimmed(line);
-    if (!block && text == "```json") {
+    if (!block && text == opening) {
       block.emplace();
     } else if (block && text == "```") {
       blocks.push_back(*block);
@@ -53,6 +61,23 @@ std::vector<std::string> JsonBlocks(const std::string& markdown) {
     }
   }
   return blocks;
+}
+
+std::vector<std::string> JsonBlocks(const std::string& markdown) {
+  return FencedBlocks(markdown, "json");
+}
+
+// The wrapper scripts among the shell blocks, as lists of lines.
+std::vector<std::vector<std::string>> WrapperScripts(const std::string& markdown) {
+  std::vector<std::vector<std::string>> scripts;
+  for (const std::string& block : FencedBlocks(markdown, "sh")) {
+    std::vector<std::string> script;
+    std::istringstream lines(block);
+    std::string line;
+    while (std::getline(lines, line)) script.push_back(line);
+    if (!script.empty() && script.front() == kShebang) scripts.push_back(script);
+  }
+  return scripts;
 }
 
 void CollectCommandLines(const nlohmann::json& value, std::vector<std::string>& out) {
@@ -154,10 +179,14 @@ CheckResult CheckCommandLine(std::string_view line) {
 }
 
 std::vector<std::string> DocumentedCommandLines() {
+  const std::string doc = ReadFile(kHostsDoc);
   std::vector<std::string> lines;
-  for (const std::string& block : JsonBlocks(ReadFile(kHostsDoc))) {
+  for (const std::string& block : JsonBlocks(doc)) {
     const nlohmann::json value = nlohmann::json::parse(block, nullptr, false);
     CollectCommandLines(value, lines);
+  }
+  for (const std::vector<std::string>& script : WrapperScripts(doc)) {
+    if (script.back().starts_with(kExec)) lines.push_back(script.back().substr(kExec.size()));
   }
   return lines;
 }
@@ -167,6 +196,14 @@ TEST(HostsDoc, EveryJsonBlockParses) {
   ASSERT_FALSE(blocks.empty()) << "no ```json block in " << kHostsDoc;
   for (const std::string& block : blocks) {
     EXPECT_FALSE(nlohmann::json::parse(block, nullptr, false).is_discarded()) << block;
+  }
+}
+
+// A wrapper hands the host's standard input to the hook and ends with the
+// hook's exit status: its last line replaces the shell with the hook.
+TEST(HostsDoc, WrapperScriptsEndByExecutingTheHook) {
+  for (const std::vector<std::string>& script : WrapperScripts(ReadFile(kHostsDoc))) {
+    EXPECT_TRUE(script.back().starts_with(kExec)) << script.back();
   }
 }
 
@@ -181,9 +218,9 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
     }
   }
   // Each host the hook knows, and at least one generic host, has a snippet.
-  for (const std::string_view host : {"claude", "cursor", "copilot"}) {
-    EXPECT_EQ(agents.count(std::string(host)), 1u) << "no configuration for " << host;
-    agents.erase(std::string(host));
+  for (const ostrel::Host& host : ostrel::KnownHosts()) {
+    EXPECT_EQ(agents.count(std::string(host.id)), 1u) << "no configuration for " << host.id;
+    agents.erase(std::string(host.id));
   }
   EXPECT_FALSE(agents.empty()) << "no configuration for a generic host";
 }

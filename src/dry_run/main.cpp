@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hook_client/call_filter.h"
+#include "host/host.h"
 #include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "tool_call/tool_call.h"
@@ -146,6 +146,11 @@ void PrintList(std::string_view label, const std::vector<std::string>& items, st
 std::string Report(const Options& options, std::string_view event) {
   std::string out;
   out += "agent: " + Quoted(options.agent) + '\n';
+  // Ids are compared exactly: a misspelt id falls to the generic host.
+  const Host& host = FindHost(options.agent);
+  out += "host: ";
+  out += host.id.empty() ? "generic" : "known";
+  out += '\n';
   const bool endpoint_usable =
       !options.endpoint_given || (options.endpoint && !options.endpoint->empty());
   if (options.endpoint_given) {
@@ -154,12 +159,12 @@ std::string Report(const Options& options, std::string_view event) {
     out += " (not contacted)\n";
   }
 
-  const ToolCall call = ParseToolCall(event);
+  const ToolCall call = ParseToolCall(event, host.event_shape);
   out += "parsed: ";
   out += YesNo(call.parsed);
   out += '\n';
   out += "tool: " + Quoted(call.tool_name) + '\n';
-  const bool inspected = call.parsed && ShouldInspect(options.agent, call);
+  const bool inspected = call.parsed && ShouldInspect(host, call);
   out += "inspected: ";
   out += YesNo(inspected);
   out += '\n';

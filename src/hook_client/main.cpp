@@ -16,14 +16,13 @@
 #include <cstddef>
 #include <exception>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "hook_client/agent_client.h"
-#include "hook_client/call_filter.h"
 #include "hook_client/fail_open.h"
+#include "host/host.h"
 #include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "protocol/response.h"
@@ -79,18 +78,9 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
+// The decision in the shape of the host that `agent` names, without a newline.
 void WriteDenyDecision(std::string_view agent, std::string_view message) {
-  nlohmann::json decision = {{"hookSpecificOutput",
-                              {{"hookEventName", "PreToolUse"},
-                               {"permissionDecision", "deny"},
-                               {"permissionDecisionReason", message}}}};
-  if (agent == "copilot") {
-    decision["permissionDecision"] = "deny";
-    decision["permissionDecisionReason"] = message;
-  } else if (agent == "cursor") {
-    decision = {{"permission", "deny"}, {"user_message", message}, {"agent_message", message}};
-  }
-  const std::string text = decision.dump(-1, ' ', true, nlohmann::json::error_handler_t::strict);
+  const std::string text = FindHost(agent).deny_decision(message);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
 }
@@ -150,12 +140,13 @@ int Run(int argc, char** argv) {
   }
 
   // The event text is released once read: the tool call holds what is needed.
-  const ToolCall call = ParseToolCall(ReadStandardInput());
+  const Host& host = FindHost(arguments->agent);
+  const ToolCall call = ParseToolCall(ReadStandardInput(), host.event_shape);
   if (!call.parsed) {
     ReportFailOpen("payload", "stdin is not a JSON object this hook can read");
     return 0;
   }
-  if (!ShouldInspect(arguments->agent, call)) return 0;
+  if (!ShouldInspect(host, call)) return 0;
   CheckToolCall(*arguments, call);
   return 0;
 }

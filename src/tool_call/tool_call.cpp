@@ -47,6 +47,12 @@ constexpr std::array<std::string_view, 5> kToolInputKeys = {"tool_input", "input
                                                             "args", "toolArgs"};
 constexpr std::array<std::string_view, 3> kFallbackKeys = {"url", "query", "command"};
 
+// The object that holds the tool call in a kToolCallObject event, and its
+// member names.
+constexpr std::string_view kToolCallObjectKey = "tool_call";
+constexpr std::array<std::string_view, 1> kToolCallNameKeys = {"name"};
+constexpr std::array<std::string_view, 1> kToolCallInputKeys = {"input"};
+
 constexpr std::string_view kCursorVersionKey = "cursor_version";
 
 // Containers at this depth or deeper are not entered.
@@ -360,7 +366,7 @@ const ToolTarget* FindToolTarget(std::string_view tool_name) {
 
 }  // namespace
 
-ToolCall ParseToolCall(std::string_view payload) {
+ToolCall ParseToolCall(std::string_view payload, EventShape shape) {
   ToolCall call;
   nlohmann::json event = ReadEvent(payload);
   if (!event.is_object()) {
@@ -370,18 +376,31 @@ ToolCall ParseToolCall(std::string_view payload) {
   const auto cursor_version = event.find(kCursorVersionKey);
   call.from_cursor = cursor_version != event.end() && cursor_version->is_string();
 
-  for (std::string_view key : kToolNameKeys) {
-    const auto member = event.find(key);
-    if (member != event.end() && member->is_string()) {
+  // The object that holds the tool's name and input, and their member names.
+  nlohmann::json* holder = &event;
+  std::span<const std::string_view> name_keys = kToolNameKeys;
+  std::span<const std::string_view> input_keys = kToolInputKeys;
+  if (shape == EventShape::kToolCallObject) {
+    const auto nested = event.find(kToolCallObjectKey);
+    if (nested != event.end() && nested->is_object()) {
+      holder = &*nested;
+      name_keys = kToolCallNameKeys;
+      input_keys = kToolCallInputKeys;
+    }
+  }
+
+  for (std::string_view key : name_keys) {
+    const auto member = holder->find(key);
+    if (member != holder->end() && member->is_string()) {
       call.tool_name = member->get_ref<const std::string&>();
       break;
     }
   }
 
   nlohmann::json* input = nullptr;
-  for (std::string_view key : kToolInputKeys) {
-    const auto member = event.find(key);
-    if (member != event.end() && member->is_object()) {
+  for (std::string_view key : input_keys) {
+    const auto member = holder->find(key);
+    if (member != holder->end() && member->is_object()) {
       input = &*member;
       break;
     }

@@ -15,9 +15,18 @@ struct ToolCall {
   bool from_cursor = false;           // the event carries a string "cursor_version"
 };
 
+// Where an event holds the tool call.
+enum class EventShape {
+  kTopLevel,  // the tool's name and input are members of the event itself
+  // The tool's name and input are the "name" and "input" members of the
+  // event's "tool_call" object; an event without that object is read as
+  // kTopLevel.
+  kToolCallObject,
+};
+
 // Reads a hook event. Total: any bytes give a ToolCall; only memory exhaustion
 // throws.
-ToolCall ParseToolCall(std::string_view payload);
+ToolCall ParseToolCall(std::string_view payload, EventShape shape = EventShape::kTopLevel);
 
 }  // namespace ostrel
 
