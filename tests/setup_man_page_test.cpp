@@ -1,0 +1,70 @@
+// The set-up program's man page renders cleanly and documents every host and
+// every option that the program accepts.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "setup/command_line.h"
+#include "setup/host_table.h"
+
+namespace {
+
+constexpr std::string_view kManPage = OSTREL_SOURCE_DIR "/docs/qz-ostrel-setup.1";
+
+std::string RunShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+bool Installed(std::string_view program) {
+  return !RunShell("command -v " + std::string(program)).empty();
+}
+
+// Rendered without hyphenation, with Unicode hyphens and minus signs made ASCII.
+std::string Rendered() {
+  std::string text = RunShell("MANWIDTH=80 man -l --no-hyphenation --no-justification '" +
+                              std::string(kManPage) + "'");
+  for (const std::string_view dash : {"\u2010", "\u2212"}) {
+    for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at)) {
+      text.replace(at, dash.size(), "-");
+    }
+  }
+  return text;
+}
+
+TEST(SetupManPage, RendersWithoutWarnings) {
+  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
+  EXPECT_EQ(Rendered().find("warning"), std::string::npos) << Rendered();
+  if (Installed("groff")) {
+    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + std::string(kManPage) + "'"), "");
+  }
+}
+
+TEST(SetupManPage, DocumentsEveryHostAndOption) {
+  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
+  const std::string page = Rendered();
+  for (const ostrel::setup::HostSpec& host : ostrel::setup::kHosts) {
+    EXPECT_NE(page.find(std::string(host.name) + " "), std::string::npos) << host.name;
+    EXPECT_NE(page.find(host.user_file), std::string::npos) << host.user_file;
+  }
+  std::istringstream usage(ostrel::setup::UsageText());
+  for (std::string word; usage >> word;) {
+    if (word.starts_with("--") || word.starts_with("[--")) {
+      const std::string option = word.substr(word.find("--"));
+      EXPECT_NE(page.find(option.substr(0, option.find(']'))), std::string::npos) << option;
+    }
+  }
+}
+
+}  // namespace
