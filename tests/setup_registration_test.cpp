@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "fake_agent.h"
+#include "file_text.h"
 #include "setup/host_table.h"
 #include "setup/json_edit.h"
 #include "setup/registration.h"
@@ -28,18 +28,12 @@ using ostrel::setup::kExitRefused;
 using ostrel::setup::Outcome;
 using ostrel::setup::ParseSettings;
 using ostrel::setup::Remove;
+using ostrel::testing::FileText;
 using ostrel::testing::TempDir;
 
 const fs::path kFixtures = fs::path(OSTREL_FIXTURES_DIR) / "setup";
 constexpr std::string_view kHook = "/opt/q/bin/qz-ostrel-hook";
 constexpr std::string_view kEndpoint = "/run/agent.sock";
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Command(std::string_view agent) {
   return std::string(kHook) + " --agent " + std::string(agent) + " --endpoint " +
@@ -80,11 +74,11 @@ TEST(SetupRegistration, InstallWritesTheExpectedFile) {
     const Outcome first = Install(host, file, Command(c.host), false);
     EXPECT_EQ(first.status, kExitOk) << c.fixture << first.err;
     EXPECT_EQ(first.out, std::string(c.report) + file.string() + "\n  " + Command(c.host) + "\n");
-    EXPECT_EQ(Contents(file), Contents(kFixtures / c.expected)) << c.fixture;
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
 
     const Outcome again = Install(host, file, Command(c.host), false);
     EXPECT_EQ(again.out, "already installed, nothing to change: " + file.string() + "\n");
-    EXPECT_EQ(Contents(file), Contents(kFixtures / c.expected)) << c.fixture;
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
   }
 }
 
@@ -105,8 +99,8 @@ TEST(SetupRegistration, RemoveTakesOutOnlyOurEntries) {
     const Outcome outcome = Remove(*FindHost(c.host), file, false);
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     EXPECT_EQ(outcome.out.rfind("removed ", 0), 0U) << outcome.out;
-    EXPECT_EQ(ParseSettings(Contents(file)).document,
-              ParseSettings(Contents(kFixtures / c.expected)).document)
+    EXPECT_EQ(ParseSettings(FileText(file)).document,
+              ParseSettings(FileText(kFixtures / c.expected)).document)
         << c.fixture;
     EXPECT_EQ(Remove(*FindHost(c.host), file, false).out,
               "not registered, nothing to change: " + file.string() + "\n");
@@ -135,7 +129,7 @@ TEST(SetupRegistration, BadFilesAreLeftUntouchedWithOneLine) {
       EXPECT_EQ(outcome.err, line);
       EXPECT_EQ(outcome.out, "");
     }
-    EXPECT_EQ(Contents(file), Contents(kFixtures / c.fixture));
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.fixture));
     EXPECT_EQ(FindRegistration(*FindHost("claude"), file).problem, c.problem);
   }
 }
@@ -160,7 +154,7 @@ TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
         << outcome.out;
     EXPECT_TRUE(outcome.out.ends_with("dry run: nothing written\n"));
   }
-  EXPECT_EQ(Contents(file), Contents(kFixtures / "claude-ours-old-endpoint.json"));
+  EXPECT_EQ(FileText(file), FileText(kFixtures / "claude-ours-old-endpoint.json"));
 }
 
 TEST(SetupRegistration, LinkedFileIsEditedThroughTheLink) {
@@ -172,7 +166,7 @@ TEST(SetupRegistration, LinkedFileIsEditedThroughTheLink) {
   fs::create_symlink(target, link);
   EXPECT_EQ(Install(*FindHost("claude"), link, Command("claude"), false).status, kExitOk);
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Contents(target), Contents(kFixtures / "claude-other-hooks.installed.json"));
+  EXPECT_EQ(FileText(target), FileText(kFixtures / "claude-other-hooks.installed.json"));
 }
 
 TEST(SetupRegistration, ReadOnlyFileIsRefused) {
@@ -183,7 +177,7 @@ TEST(SetupRegistration, ReadOnlyFileIsRefused) {
   EXPECT_EQ(outcome.status, kExitRefused);
   EXPECT_EQ(outcome.err,
             "qz-ostrel-setup: " + file.string() + ": the file is read-only; left untouched\n");
-  EXPECT_EQ(Contents(file), Contents(kFixtures / "claude-other-hooks.json"));
+  EXPECT_EQ(FileText(file), FileText(kFixtures / "claude-other-hooks.json"));
 }
 
 TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
@@ -191,7 +185,7 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   const auto& cline = *FindHost("cline");
   const fs::path file = dir.path() / "hooks" / "PreToolUse";
   ASSERT_EQ(Install(cline, file, Command("cline"), false).status, kExitOk);
-  EXPECT_EQ(Contents(file), "#!/bin/sh\nexec " + Command("cline") + "\n");
+  EXPECT_EQ(FileText(file), "#!/bin/sh\nexec " + Command("cline") + "\n");
   struct stat info {};
   stat(file.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0111, 0111U);
@@ -206,7 +200,7 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   EXPECT_EQ(Install(cline, file, Command("cline"), false).status, kExitRefused);
   EXPECT_EQ(Remove(cline, file, false).out,
             "not registered, nothing to change: " + file.string() + "\n");
-  EXPECT_EQ(Contents(file), theirs);
+  EXPECT_EQ(FileText(file), theirs);
 }
 
 }  // namespace

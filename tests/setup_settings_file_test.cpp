@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fake_agent.h"
+#include "file_text.h"
 #include "setup/settings_file.h"
 
 namespace {
@@ -18,16 +18,10 @@ namespace fs = std::filesystem;
 using ostrel::setup::ReadFileText;
 using ostrel::setup::WriteFileSafely;
 using ostrel::setup::WriteRefusal;
+using ostrel::testing::FileText;
 using ostrel::testing::TempDir;
 
 constexpr mode_t kPermissionBits = 07777;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void Put(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -62,7 +56,7 @@ TEST(SetupSettingsFile, NewFileAndFoldersAreCreatedUnderTheUmask) {
   const UmaskScope mask(022);
   const fs::path file = dir.path() / "a" / "b" / "settings.json";
   EXPECT_EQ(WriteFileSafely(file, "{}\n", 0666), std::nullopt);
-  EXPECT_EQ(Contents(file), "{}\n");
+  EXPECT_EQ(FileText(file), "{}\n");
   EXPECT_EQ(ModeOf(file), 0644U);
   const fs::path script = dir.path() / "hook";
   EXPECT_EQ(WriteFileSafely(script, "#!/bin/sh\n", 0777, 0111), std::nullopt);
@@ -75,7 +69,7 @@ TEST(SetupSettingsFile, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
   Put(file, "old");
   chmod(file.c_str(), 0600);
   EXPECT_EQ(WriteFileSafely(file, "new", 0666), std::nullopt);
-  EXPECT_EQ(Contents(file), "new");
+  EXPECT_EQ(FileText(file), "new");
   EXPECT_EQ(ModeOf(file), 0600U);
   EXPECT_EQ(EntriesIn(dir.path()), 1U);
 }
@@ -94,7 +88,7 @@ TEST(SetupSettingsFile, LinksAreFollowedAndKept) {
   EXPECT_EQ(WriteFileSafely(second, "new", 0666), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::is_symlink(second));
-  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(FileText(target), "new");
   EXPECT_EQ(EntriesIn(dir.path() / "dotfiles"), 1U);
 
   // A dangling link gets its target created.
@@ -102,7 +96,7 @@ TEST(SetupSettingsFile, LinksAreFollowedAndKept) {
   fs::create_symlink("../dotfiles/later.json", dangling);
   EXPECT_EQ(WriteFileSafely(dangling, "made", 0666), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dangling));
-  EXPECT_EQ(Contents(dir.path() / "dotfiles" / "later.json"), "made");
+  EXPECT_EQ(FileText(dir.path() / "dotfiles" / "later.json"), "made");
 }
 
 TEST(SetupSettingsFile, ReadOnlyFilesAreNotToBeReplaced) {

@@ -7,12 +7,22 @@
 namespace ostrel::setup {
 namespace {
 
-struct CommandName {
+// A word of the command line and what it stands for.
+template <typename Value>
+struct Named {
   std::string_view name;
-  Command command;
+  Value value;
 };
 
-constexpr std::array<CommandName, 5> kCommands = {{
+template <typename Value, std::size_t N>
+const Value* Lookup(const std::array<Named<Value>, N>& table, std::string_view name) {
+  for (const Named<Value>& entry : table) {
+    if (entry.name == name) return &entry.value;
+  }
+  return nullptr;
+}
+
+constexpr std::array<Named<Command>, 5> kCommands = {{
     {"install", Command::kInstall},
     {"remove", Command::kRemove},
     {"status", Command::kStatus},
@@ -41,12 +51,7 @@ constexpr std::array<OptionSpec, 6> kOptions = {{
     {"--dry-run", Field::kDryRun, false, true, true, false},
 }};
 
-struct ScopeName {
-  std::string_view name;
-  Scope scope;
-};
-
-constexpr std::array<ScopeName, 2> kScopes = {{
+constexpr std::array<Named<Scope>, 2> kScopes = {{
     {"user", Scope::kUser},
     {"project", Scope::kProject},
 }};
@@ -96,12 +101,9 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       options.endpoint = value;
       return {};
     case Field::kScope:
-      for (const ScopeName& scope : kScopes) {
-        if (scope.name == value) {
-          options.scope = scope.scope;
-          options.scope_given = true;
-          return {};
-        }
+      if (const Scope* scope = Lookup(kScopes, value)) {
+        options.scope = *scope;
+        return {};
       }
       return "unknown scope \"" + std::string(value) + "\" (scopes: user, project)";
     case Field::kProjectDir:
@@ -135,12 +137,9 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (args.empty()) return Problem("no command given");
   Options options;
   const std::string_view command_name = args[0];
-  const CommandName* command = nullptr;
-  for (const CommandName& entry : kCommands) {
-    if (entry.name == command_name) command = &entry;
-  }
+  const Command* command = Lookup(kCommands, command_name);
   if (command == nullptr) return Problem("unknown command \"" + std::string(command_name) + "\"");
-  options.command = command->command;
+  options.command = *command;
   if (options.command == Command::kHelp) return {options, {}};
 
   for (std::size_t i = 1; i < args.size(); ++i) {

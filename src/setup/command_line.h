@@ -17,7 +17,6 @@ struct Options {
   Command command = Command::kHelp;
   std::string host;  // empty for status of every host
   Scope scope = Scope::kUser;
-  bool scope_given = false;
   std::optional<std::string> project_dir;
   std::string endpoint;
   std::optional<std::string> hook;
