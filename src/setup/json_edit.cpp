@@ -58,7 +58,12 @@ std::vector<Place> FindPlaces(const Json& events, const HostSpec& host) {
   return places;
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+  std::string quoted = "\"";
+  quoted += name;
+  quoted += '"';
+  return quoted;
+}
 
 // The object that maps event names to lists: the top level or its "hooks".
 // Null with `problem` set when a type is wrong, null without it when absent
