@@ -25,16 +25,23 @@ bool Installed(std::string_view program) {
   return !RunShell("command -v " + std::string(program)).empty();
 }
 
-// Rendered without hyphenation, with Unicode hyphens and minus signs made ASCII.
+// Unicode hyphens and minus signs that some groff set-ups print.
+constexpr std::string_view kDashes[] = {"\u2010", "\u2212"};
+
+// Rendered without hyphenation, with those dashes made ASCII hyphen-minus.
 std::string Rendered() {
-  std::string text = RunShell("MANWIDTH=80 man -l --no-hyphenation --no-justification '" +
-                              std::string(kManPage) + "'");
-  for (const std::string_view dash : {"\u2010", "\u2212"}) {
-    for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at)) {
-      text.replace(at, dash.size(), "-");
+  const std::string text = RunShell("MANWIDTH=80 man -l --no-hyphenation --no-justification '" +
+                                    std::string(kManPage) + "'");
+  std::string ascii;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t dash_size = 0;
+    for (const std::string_view dash : kDashes) {
+      if (std::string_view(text).substr(at).starts_with(dash)) dash_size = dash.size();
     }
+    ascii += dash_size == 0 ? text[at] : '-';
+    at += dash_size == 0 ? 1 : dash_size;
   }
-  return text;
+  return ascii;
 }
 
 TEST(SetupManPage, RendersWithoutWarnings) {
