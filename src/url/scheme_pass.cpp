@@ -70,8 +70,8 @@ class SchemePass {
   struct Attempt {
     std::size_t match;  // where "http" starts
     const Scheme* scheme;
-    std::size_t text_start;  // where the text read behind the scheme starts
-    // Through a user part, an "@" behind the host abandons the attempt.
+    std::size_t text_start;  // the authority start, or the host start behind a user part
+    // When read through a user part, an "@" behind the host abandons it.
     ReadMode mode;
   };
 
@@ -99,13 +99,6 @@ class SchemePass {
   struct PathUrlEnd {
     std::size_t end;
     std::size_t reach;
-  };
-
-  // The last "@" in [from, to), where `to` is the end of a possible user part.
-  struct RememberedUserPart {
-    std::size_t from = kNotFound;
-    std::size_t to = 0;
-    std::size_t last_at = kNotFound;
   };
 
   std::size_t FindHttp(std::size_t pos) const {
@@ -147,10 +140,12 @@ class SchemePass {
 
     for (const Reading reading : ReadingsAt(match)) {
       if (collector_.Full()) break;
-      const std::size_t host_start = HostStart(authority, reading);
-      // With a user part, the text is also read from the authority on.
-      if (host_start != authority)
+      const std::size_t host_start = scanner_.HostStart(authority, reading == kJoiningLines);
+      // With a user part, the text is also read from the authority on, as
+      // if there were none.
+      if (host_start != authority) {
         ReadUrl({match, &scheme, authority, {.through_user_part = true}});
+      }
       // Reading from the same host start again would give the same URL.
       std::size_t& last = last_host_start_[reading][*scheme_index];
       if (last == host_start) continue;
@@ -159,24 +154,8 @@ class SchemePass {
     }
   }
 
-  // Behind the last "@" of the user part that may follow the authority start,
-  // or the authority start itself.
-  std::size_t HostStart(std::size_t authority, Reading reading) {
-    RememberedUserPart& user = user_parts_[reading];
-    if (user.from == kNotFound || authority < user.from || authority > user.to) {
-      user = {authority, authority, kNotFound};
-      std::size_t q = authority;
-      for (; q < size_; ++q) {
-        const char c = text_[q];
-        if (InClass(c, kUserinfoStopByte) && !(reading == kJoiningLines && IsLineBreak(c))) break;
-        if (c == '@') user.last_at = q;
-      }
-      user.to = q;
-    }
-    if (user.last_at == kNotFound || user.last_at < authority) return authority;
-    return user.last_at + 1;
-  }
-
+  // Reads one URL: its host, what follows the host, and its path. The span
+  // is recorded even when the URL is private or does not normalize.
   void ReadUrl(const Attempt& a) {
     const std::optional<HostScan> host = ScanHost(a);
     if (!host) return;
@@ -245,8 +224,11 @@ class SchemePass {
     }
     const bool has_port = host.port_end != kNotFound;
     if (after.has_rest) {
+      // Dots or colons between a port and the path make no URL.
       if (has_port && host.host_end > host.port_end) return std::nullopt;
     } else {
+      // Trimmed of trailing punctuation, the text must keep a host and end
+      // within its port.
       after.end = scanner_.Trim(a.mode, after.end, host.floor);
       if (after.end <= a.text_start || (has_port && after.end > host.port_end)) return std::nullopt;
     }
@@ -344,7 +326,6 @@ class SchemePass {
   UrlCollector& collector_;
   UrlTextScanner scanner_;
   std::vector<UrlSpan> spans_;
-  std::array<RememberedUserPart, kReadingCount> user_parts_{};
   std::array<std::array<std::size_t, kSchemes.size()>, kReadingCount> last_host_start_{
       {{kNotFound, kNotFound}, {kNotFound, kNotFound}}};
 };

@@ -42,6 +42,25 @@ class UrlTextScanner {
 
   static bool IsQueryOrFragmentStart(char c) { return c == '?' || c == '#'; }
 
+  // Behind the last "@" of the user part that may follow the authority
+  // start, or the authority start itself. Line breaks end the user part
+  // unless joining.
+  std::size_t HostStart(std::size_t authority, bool joining) {
+    RememberedUserPart& user = user_parts_[joining];
+    if (user.from == kNotFound || authority < user.from || authority > user.to) {
+      user = {authority, authority, kNotFound};
+      std::size_t q = authority;
+      for (; q < size_; ++q) {
+        const char c = text_[q];
+        if (InClass(c, kUserinfoStopByte) && !(joining && IsLineBreak(c))) break;
+        if (c == '@') user.last_at = q;
+      }
+      user.to = q;
+    }
+    if (user.last_at == kNotFound || user.last_at < authority) return authority;
+    return user.last_at + 1;
+  }
+
   std::size_t SkipBreaks(ReadMode mode, std::size_t q) const {
     if (mode.joining) {
       while (q < size_ && IsLineBreak(text_[q])) ++q;
@@ -155,6 +174,13 @@ class UrlTextScanner {
     std::size_t to = 0;
   };
 
+  // The last "@" in [from, to), where `to` ends a possible user part.
+  struct RememberedUserPart {
+    std::size_t from = kNotFound;
+    std::size_t to = 0;
+    std::size_t last_at = kNotFound;
+  };
+
   // The first position at or after `from` whose byte fails `pass`, or the
   // string's size.
   template <typename Pass>
@@ -169,8 +195,9 @@ class UrlTextScanner {
 
   std::string_view text_;
   std::size_t size_;
-  std::size_t close_from_ = kNotFound;  // the "[" that close_at_ was sought from
-  std::size_t close_at_ = kNotFound;    // the first "]" behind it, or the string's size
+  std::array<RememberedUserPart, 2> user_parts_{};  // indexed by ReadMode::joining
+  std::size_t close_from_ = kNotFound;              // the "[" that close_at_ was sought from
+  std::size_t close_at_ = kNotFound;                // the first "]" behind it, or the string's size
   // Indexed by ReadMode::through_user_part, which chooses the terminator test.
   std::array<RememberedScan, 2> path_scans_{};
   std::array<RememberedScan, 2> punctuation_scans_{};
