@@ -1,8 +1,9 @@
 // The real-host test driver. For each host folder named on the command line
 // (default: every folder here with a host.mjs), it runs the host's real
 // program once per case against the fake model server and the stand-in
-// agent, with the hook registered through qz-ostrel-setup, judges each case by a marker file and by what the host sent back to
-// the model, prints a summary table and exits 1 on any mismatch.
+// agent, with the hook registered through qz-ostrel-setup as a user does,
+// judges each case by a marker file and by what the host sent back to the
+// model, prints a summary table and exits 1 on any mismatch.
 //
 //   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
 //                            [--blocklist FILE] [--cache DIR] [host ...]
