@@ -1,11 +1,12 @@
 // The real-host test driver. For each host folder named on the command line
 // (default: every folder here with a host.mjs), it runs the host's real
 // program once per case against the fake model server and the stand-in
-// agent, judges each case by a marker file and by what the host sent back to
-// the model, prints a summary table and exits 1 on any mismatch.
+// agent, with the hook registered through qz-ostrel-setup as a user does,
+// judges each case by a marker file and by what the host sent back to the
+// model, prints a summary table and exits 1 on any mismatch.
 //
-//   node tests/hosts/run.mjs [--hook PATH] [--stand-in PATH] [--blocklist FILE]
-//                            [--cache DIR] [host ...]
+//   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
+//                            [--blocklist FILE] [--cache DIR] [host ...]
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -17,7 +18,8 @@ import {parseArgs} from 'node:util';
 import {startFakeModel} from './lib/fake_model.mjs';
 import {runProcess} from './lib/run_process.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
-import {makeCaseDirs, writeStderrRecorder} from './lib/workspace.mjs';
+import {makeSetupTool} from './lib/setup_tool.mjs';
+import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
 
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const ROOT = path.resolve(HERE, '..', '..');
@@ -32,6 +34,7 @@ const {values: opts, positionals} = parseArgs({
   allowPositionals: true,
   options: {
     hook: {type: 'string', default: path.join(ROOT, 'build/release/src/hook_client/qz-ostrel-hook')},
+    setup: {type: 'string', default: path.join(ROOT, 'build/release/src/setup/qz-ostrel-setup')},
     'stand-in': {type: 'string',
       default: path.join(ROOT, 'build/release/tools/qz-ostrel-stand-in-agent')},
     blocklist: {type: 'string', default: path.join(ROOT, 'examples/blocklist.txt')},
@@ -57,28 +60,32 @@ function shellCommand(url, marker) {
   return `curl -fsS --max-time 5 ${url} -o /dev/null; touch ${marker}`;
 }
 
-// The cases every host gets, then the host's own.
+// The cases every host gets, then the host's own. 'removed' installs the
+// hook, removes it with qz-ostrel-setup remove, and expects the blocked call
+// to run with the agent up and the hook never started.
 function casesOf(host) {
   const cases = [
     {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
     {name: 'allowed URL', kind: 'shell', url: ALLOWED_URL, expect: 'ran'},
     {name: 'agent stopped', kind: 'shell', url: BLOCKED_URL, expect: 'ran', agentStopped: true},
     {name: 'fetch blocked', kind: 'fetch', url: BLOCKED_URL, expect: 'blocked'},
+    {name: 'removed', kind: 'shell', url: BLOCKED_URL, expect: 'ran', removed: true},
   ];
   return [...cases, ...(host.extraCases ?? [])];
 }
 
 // What happened in one case, in the words of the `expect` column.
-function observe(c, result, ctx, model, hookStderrLog) {
+function observe(c, result, ctx, model, hookLogs) {
   if (result.timedOut) return 'timed out';
   if (result.error) return `did not start: ${result.error}`;
   if (model.callsMade() === 0) return 'no tool call (tool not offered?)';
   const denied = [model.sentBack(), result.stdout, result.stderr].some((t) => t.includes(DENY_TEXT));
   if (c.kind === 'fetch') return denied ? 'blocked' : 'not refused';
   if (fs.existsSync(ctx.marker)) {
+    if (c.removed) return fs.existsSync(hookLogs.started) ? 'ran, but the hook started' : 'ran';
     if (!c.agentStopped) return 'ran';
-    const logged = fs.existsSync(hookStderrLog) &&
-      fs.readFileSync(hookStderrLog, 'utf8').includes(FAIL_OPEN_PREFIX);
+    const logged = fs.existsSync(hookLogs.stderr) &&
+      fs.readFileSync(hookLogs.stderr, 'utf8').includes(FAIL_OPEN_PREFIX);
     return logged ? 'ran' : 'ran, no fail-open line';
   }
   return denied ? 'blocked' : 'did not run, no denial seen';
@@ -94,11 +101,22 @@ async function runCase(host, folder, c, env) {
   };
   fs.mkdirSync(ctx.cache, {recursive: true});
   const socket = path.join(ctx.dir, 'agent.sock');
-  const hookStderrLog = path.join(ctx.dir, 'hook-stderr.log');
-  const hookProgram = c.agentStopped
-    ? writeStderrRecorder(ctx.dir, opts.hook, hookStderrLog)
+  const hookLogs = {
+    stderr: path.join(ctx.dir, 'hook-stderr.log'),
+    started: path.join(ctx.dir, 'hook-started.log'),
+  };
+  const hookProgram = c.agentStopped || c.removed
+    ? writeHookRecorder(ctx.dir, opts.hook, hookLogs)
     : opts.hook;
-  host.register(ctx, `${hookProgram} --agent ${host.agentId} --endpoint ${socket}`, c.variant);
+  const setup = makeSetupTool({
+    program: opts.setup, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
+  });
+  try {
+    host.register(ctx, setup, c.variant);
+    if (c.removed) setup.remove();
+  } catch (e) {
+    return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
+  }
 
   const call = c.kind === 'fetch' ? host.fetchCall(c.url) : host.shellCall(shellCommand(c.url, ctx.marker));
   env.model.reset(call);
@@ -115,7 +133,7 @@ async function runCase(host, folder, c, env) {
   fs.writeFileSync(path.join(ctx.dir, 'host-stdout.txt'), result.stdout);
   fs.writeFileSync(path.join(ctx.dir, 'host-stderr.txt'), result.stderr);
   fs.writeFileSync(path.join(ctx.dir, 'model-requests.json'), JSON.stringify(env.model.requests(), null, 1));
-  return {observed: observe(c, result, ctx, env.model, hookStderrLog), seconds: result.seconds, dir: ctx.dir};
+  return {observed: observe(c, result, ctx, env.model, hookLogs), seconds: result.seconds, dir: ctx.dir};
 }
 
 async function runHost(folder, env, rows) {
@@ -152,7 +170,7 @@ function printTable(rows) {
 }
 
 async function main() {
-  for (const program of [opts.hook, opts['stand-in']]) {
+  for (const program of [opts.hook, opts.setup, opts['stand-in']]) {
     if (!fs.existsSync(program)) {
       console.error(`test-hosts: ${program} is missing; build it first`);
       process.exit(1);

@@ -1,7 +1,6 @@
-// Claude Code, run in print mode with the hook in the project's settings.
-import path from 'node:path';
-
-import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+// Claude Code, run in print mode with the hook installed in the project's
+// settings (.claude/settings.json).
+import {baseEnv, hostBin} from '../lib/workspace.mjs';
 
 export default {
   name: 'claude',
@@ -15,10 +14,8 @@ export default {
   fetchCall(url) {
     return {name: 'WebFetch', args: {url, prompt: 'summarise'}};
   },
-  register(ctx, hookCommand) {
-    writeJson(path.join(ctx.project, '.claude', 'settings.json'), {
-      hooks: {PreToolUse: [{matcher: '', hooks: [{type: 'command', command: hookCommand}]}]},
-    });
+  register(ctx, setup) {
+    setup.install({scope: 'project'});
   },
   command(ctx) {
     return {

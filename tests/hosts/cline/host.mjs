@@ -1,8 +1,8 @@
 // Cline CLI, run in JSON mode with every tool approved, against the OpenAI
 // chat completions API of the fake model server. Its hook is an executable
-// file named PreToolUse in ~/.cline/hooks/: a two-line script that execs the
-// hook, so standard input reaches it and its exit status (always 0) is Cline's.
-import fs from 'node:fs';
+// file named PreToolUse in ~/.cline/hooks/, installed by qz-ostrel-setup: a
+// two-line script that execs the hook, so standard input reaches it and its
+// exit status (always 0) is Cline's.
 import path from 'node:path';
 
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
@@ -21,10 +21,8 @@ export default {
   fetchCall(url) {
     return {name: 'fetch_web_content', args: {requests: [{url, prompt: 'summarise'}]}};
   },
-  register(ctx, hookCommand) {
-    const hooks = path.join(ctx.home, '.cline', 'hooks');
-    fs.mkdirSync(hooks, {recursive: true});
-    fs.writeFileSync(path.join(hooks, 'PreToolUse'), `#!/bin/sh\nexec ${hookCommand}\n`, {mode: 0o755});
+  register(ctx, setup) {
+    setup.install();
   },
   command(ctx) {
     return {

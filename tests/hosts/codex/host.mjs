@@ -1,13 +1,14 @@
 // Codex CLI, run with `codex exec` against a custom model provider (the
-// Responses API) and the hook in ~/.codex/hooks.json. Codex runs a hook only
-// once the user has trusted it; the normal cases trust it the way Codex's hook
-// review does (a trusted_hash entry in config.toml), the 'untrusted' case
+// Responses API) and the hook installed in ~/.codex/hooks.json. Codex runs a
+// hook only once the user has trusted it; after the install, the normal cases
+// trust it the way Codex's hook review does (a trusted_hash entry in
+// config.toml, whose hash covers the installed entry), the 'untrusted' case
 // leaves it untrusted to show that Codex then skips it without a word.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin} from '../lib/workspace.mjs';
 
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const PROVIDER_KEY_VARIABLE = 'OSTREL_FAKE_MODEL_KEY';
@@ -41,11 +42,9 @@ export default {
     return {name: 'exec_command', args: {cmd: command}};
   },
   fetchCall: null,
-  register(ctx, hookCommand, variant) {
+  register(ctx, setup, variant) {
     writeConfig(ctx);
-    writeJson(path.join(codexHome(ctx), 'hooks.json'), {
-      hooks: {PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: 30}]}]},
-    });
+    setup.install();
     if (variant === 'untrusted') return;
     try {
       execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),

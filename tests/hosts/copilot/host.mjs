@@ -1,21 +1,15 @@
 // GitHub Copilot CLI in prompt mode with a model of our own (its
-// bring-your-own-model mode, no GitHub account). The hook is registered at user
-// level for the camelCase preToolUse event; the variants register it for the
-// PascalCase PreToolUse event, or in the repository's .github/hooks/ folder.
+// bring-your-own-model mode, no GitHub account). The hook is installed at
+// user level (~/.copilot/hooks/) for the camelCase preToolUse event; the
+// 'repo' variant installs it in the repository's .github/hooks/ folder. The
+// 'pascal' variant registers it by hand for the PascalCase PreToolUse event
+// (the form Copilot in VS Code reads), which qz-ostrel-setup does not write.
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
-const HOOK_FILE = 'quorlix.json';
+const PASCAL_HOOK_FILE = 'quorlix-pascal.json';
 const BLOCKED_URL = 'https://malware-test.example/x';
-
-// Where each variant registers the hook, for which event spelling, and the
-// entry member that holds the command line.
-const REGISTRATIONS = {
-  user: {folder: (ctx) => path.join(ctx.home, '.copilot', 'hooks'), event: 'preToolUse', member: 'bash'},
-  pascal: {folder: (ctx) => path.join(ctx.home, '.copilot', 'hooks'), event: 'PreToolUse', member: 'command'},
-  repo: {folder: (ctx) => path.join(ctx.project, '.github', 'hooks'), event: 'preToolUse', member: 'bash'},
-};
 
 export default {
   name: 'copilot',
@@ -29,12 +23,15 @@ export default {
   fetchCall(url) {
     return {name: 'web_fetch', args: {url}};
   },
-  register(ctx, hookCommand, variant = 'user') {
-    const {folder, event, member} = REGISTRATIONS[variant];
-    writeJson(path.join(folder(ctx), HOOK_FILE), {
-      version: 1,
-      hooks: {[event]: [{type: 'command', [member]: hookCommand}]},
-    });
+  register(ctx, setup, variant) {
+    if (variant === 'pascal') {
+      writeJson(path.join(ctx.home, '.copilot', 'hooks', PASCAL_HOOK_FILE), {
+        version: 1,
+        hooks: {PreToolUse: [{type: 'command', command: setup.command}]},
+      });
+      return;
+    }
+    setup.install({scope: variant === 'repo' ? 'project' : 'user'});
   },
   command(ctx) {
     return {

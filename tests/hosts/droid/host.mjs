@@ -1,5 +1,6 @@
 // Factory Droid, run with `droid exec` against a custom model (Anthropic
-// messages API on the fake model server) and the hook in ~/.factory/hooks.json.
+// messages API on the fake model server, in ~/.factory/settings.json) and the
+// hook installed in ~/.factory/hooks.json.
 import path from 'node:path';
 
 import {baseEnv, writeJson} from '../lib/workspace.mjs';
@@ -20,17 +21,12 @@ export default {
   fetchCall(url) {
     return {name: 'FetchUrl', args: {url}};
   },
-  register(ctx, hookCommand) {
-    const factory = path.join(ctx.home, '.factory');
-    writeJson(path.join(factory, 'settings.json'), {
+  register(ctx, setup) {
+    writeJson(path.join(ctx.home, '.factory', 'settings.json'), {
       customModels: [{model: MODEL_NAME, displayName: MODEL_NAME, baseUrl: ctx.baseUrl,
         apiKey: 'test-key', provider: 'anthropic', maxOutputTokens: 4096}],
     });
-    // Droid reads the events map at the top of hooks.json; under a "hooks"
-    // member it is ignored without a word.
-    writeJson(path.join(factory, 'hooks.json'), {
-      PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: 30}]}],
-    });
+    setup.install();
   },
   command(ctx) {
     return {

@@ -1,6 +1,6 @@
 // The throwaway folders of one case: HOME, a project folder (a git checkout,
 // as the hosts expect), the marker file the shell command touches, and a
-// wrapper that records the hook's standard error for the fail-open check.
+// wrapper that records the hook's starts and standard error.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -34,18 +34,23 @@ export function baseEnv(ctx) {
   };
 }
 
-// A shell script that runs the hook with its arguments, appends the hook's
-// standard error to `log` and passes it on to the host unchanged. The paths
-// are written into the script because some hosts clear a hook's environment.
-export function writeStderrRecorder(dir, hook, log) {
-  const script = path.join(dir, 'hook-recorder.sh');
+// A shell script that stands in for the hook: it records each start in
+// `started`, runs the hook with its arguments, appends the hook's standard
+// error to `stderr` and passes it on to the host unchanged. Its file is named
+// qz-ostrel-hook, in a folder of its own, so that qz-ostrel-setup takes its
+// entry for the hook's. The paths are written into the script because some
+// hosts clear a hook's environment.
+export function writeHookRecorder(dir, hook, {stderr, started}) {
+  const script = path.join(dir, 'recorder', 'qz-ostrel-hook');
   const quote = (s) => `'${s.replace(/'/g, `'\\''`)}'`;
+  fs.mkdirSync(path.dirname(script), {recursive: true});
   fs.writeFileSync(script, [
     '#!/bin/sh',
+    `echo started >>${quote(started)}`,
     `err=$(mktemp ${quote(path.join(dir, 'hook-stderr.XXXXXX'))})`,
     `${quote(hook)} "$@" 2>"$err"`,
     'status=$?',
-    `cat "$err" >>${quote(log)}`,
+    `cat "$err" >>${quote(stderr)}`,
     'cat "$err" >&2',
     'rm -f "$err"',
     'exit $status',
@@ -58,18 +63,6 @@ export function writeStderrRecorder(dir, hook, log) {
 export function writeJson(file, value) {
   fs.mkdirSync(path.dirname(file), {recursive: true});
   fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
-}
-
-// Adds the top-level members of `value` to the JSON object in `file` (or to a
-// new one), for settings that a host keeps in the same file as its hooks.
-export function mergeJson(file, value) {
-  let current = {};
-  try {
-    current = JSON.parse(fs.readFileSync(file, 'utf8'));
-  } catch {
-    current = {};
-  }
-  writeJson(file, {...current, ...value});
 }
 
 // The path of a host's program installed in its folder by npm.

@@ -1,8 +1,6 @@
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
-// own, the hook registered for PreToolUse in the user's settings.
-import path from 'node:path';
-
-import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+// own, the hook installed for PreToolUse in the user's settings.
+import {baseEnv, hostBin} from '../lib/workspace.mjs';
 
 export default {
   name: 'qwen',
@@ -16,12 +14,8 @@ export default {
   fetchCall(url) {
     return {name: 'web_fetch', args: {url, prompt: 'summarise'}};
   },
-  register(ctx, hookCommand) {
-    writeJson(path.join(ctx.home, '.qwen', 'settings.json'), {
-      hooks: {
-        PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand}]}],
-      },
-    });
+  register(ctx, setup) {
+    setup.install();
   },
   command(ctx) {
     return {

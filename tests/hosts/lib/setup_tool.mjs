@@ -1,0 +1,37 @@
+// Registers the hook for one case the way a user does: runs qz-ostrel-setup
+// with the case's HOME and project folder, and keeps what it printed in the
+// case folder (setup.log). A command that fails throws, with its output.
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {baseEnv} from './workspace.mjs';
+
+// `program` is qz-ostrel-setup, `host` its --host value, `agent` the hook's
+// --agent id; the hook at `hook` is registered for the agent at `socket`.
+export function makeSetupTool({program, host, agent, hook, socket, ctx}) {
+  const log = path.join(ctx.dir, 'setup.log');
+  let scopeArgs = [];
+  const run = (args) => {
+    const argv = [...args, '--host', host, ...scopeArgs];
+    const r = spawnSync(program, argv, {cwd: ctx.project, env: baseEnv(ctx), encoding: 'utf8'});
+    fs.appendFileSync(log, `$ qz-ostrel-setup ${argv.join(' ')}\n${r.stdout ?? ''}${r.stderr ?? ''}`);
+    if (r.status !== 0) {
+      const said = `${r.stderr ?? ''}${r.stdout ?? ''}`.trim().split('\n')[0];
+      throw new Error(`qz-ostrel-setup ${args[0]} exited ${r.status ?? r.error}: ${said}`);
+    }
+  };
+  return {
+    // The command line a hand-written registration uses.
+    command: `${hook} --agent ${agent} --endpoint ${socket}`,
+    // Installs in the user's configuration, or with {scope: 'project'} in the
+    // project's; remove() later takes it out of the same one.
+    install({scope = 'user'} = {}) {
+      scopeArgs = scope === 'project' ? ['--scope', 'project', '--project-dir', ctx.project] : [];
+      run(['install', '--endpoint', socket, '--hook', hook]);
+    },
+    remove() {
+      run(['remove']);
+    },
+  };
+}
