@@ -5,8 +5,8 @@
 // Unix-domain socket on its own thread, records every byte it receives and
 // answers each connection as told.
 
-#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,6 +21,8 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include "close_on_exec.h"
 
 namespace ostrel::testing {
 
@@ -59,7 +61,9 @@ class FakeAgent {
   // Listens at `socket_path`, which must fit a socket address.
   FakeAgent(std::string socket_path, Behaviour behaviour, std::string reply = "")
       : path_(std::move(socket_path)), behaviour_(behaviour), reply_(std::move(reply)) {
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A client that hangs up early must not end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    listener_ = SocketCloseOnExec(AF_UNIX, SOCK_STREAM);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (listener_ < 0 || path_.size() >= sizeof address.sun_path) {
@@ -67,7 +71,7 @@ class FakeAgent {
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
+        listen(listener_, 8) != 0 || !PipeCloseOnExec(stop_)) {
       throw std::runtime_error("cannot listen: " + std::string(std::strerror(errno)));
     }
     thread_ = std::thread([this] { Serve(); });
@@ -134,14 +138,14 @@ class FakeAgent {
 
   void Serve() {
     while (WaitReadable(listener_)) {
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int client = AcceptCloseOnExec(listener_);
       if (client < 0) continue;
       {
         std::lock_guard lock(mutex_);
         ++connections_;
       }
       if (Read(client, true) && behaviour_ == Behaviour::kReply) {
-        (void)!send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        (void)!send(client, reply_.data(), reply_.size(), 0);
         shutdown(client, SHUT_WR);
       }
       // Record whatever else the client sends until it hangs up.
