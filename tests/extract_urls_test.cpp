@@ -132,7 +132,11 @@ TEST(ExtractUrls, StopsAtTheLimit) {
   std::vector<std::string> scheme_urls;
   std::vector<std::string> bare_urls;
   for (int i = 0; i < 150; ++i) {
-    const std::string host = "h" + std::to_string(i) + ".example.org";
+    // Appended piece by piece: "h" + std::to_string(i) trips GCC 12's
+    // -Wrestrict false positive at -O2.
+    std::string host = "h";
+    host += std::to_string(i);
+    host += ".example.org";
     const bool with_scheme = i % 2 == 0;
     command += (with_scheme ? " https://" : " ") + host;
     (with_scheme ? scheme_urls : bare_urls)

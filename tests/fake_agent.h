@@ -5,8 +5,8 @@
 // Unix-domain socket on its own thread, records every byte it receives and
 // answers each connection as told.
 
-#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +22,8 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include "close_on_exec.h"
 
 namespace ostrel::testing {
 
@@ -66,7 +68,9 @@ class FakeAgent {
         behaviour_(behaviour),
         reply_(std::move(reply)),
         delay_(delay) {
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A client that hangs up early must not end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    listener_ = SocketCloseOnExec(AF_UNIX, SOCK_STREAM);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (listener_ < 0 || path_.size() >= sizeof address.sun_path) {
@@ -74,7 +78,7 @@ class FakeAgent {
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, backlog) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
+        listen(listener_, backlog) != 0 || !PipeCloseOnExec(stop_)) {
       throw std::runtime_error("cannot listen: " + std::string(std::strerror(errno)));
     }
     thread_ = std::thread([this] { Serve(); });
@@ -141,7 +145,7 @@ class FakeAgent {
 
   void Serve() {
     while (WaitReadable(listener_)) {
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int client = AcceptCloseOnExec(listener_);
       if (client < 0) continue;
       {
         std::lock_guard lock(mutex_);
@@ -149,7 +153,7 @@ class FakeAgent {
       }
       if (Read(client, true) && behaviour_ == Behaviour::kReply) {
         std::this_thread::sleep_for(delay_);
-        (void)!send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        (void)!send(client, reply_.data(), reply_.size(), 0);
         shutdown(client, SHUT_WR);
       }
       // Record whatever else the client sends until it hangs up.

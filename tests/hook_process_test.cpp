@@ -3,6 +3,9 @@
 // byte, the exit status and the exact request the agent received.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -76,6 +79,13 @@ std::string RequestLine(const std::string& agent, const std::string& tool,
 std::string ConnectLine(int error) {
   return kPrefix + "connect failed, allowing the tool call: " + std::strerror(error) + "\n";
 }
+
+// The bytes a socket address holds for a path, its terminating zero included:
+// 108 on Linux, 104 on macOS.
+constexpr std::size_t kSunPathSize = sizeof(sockaddr_un::sun_path);
+
+// A path without a directory part that does not fit a socket address.
+const std::string kLongBareName(kSunPathSize + 12, 's');
 
 // The exception line for a socket path that does not fit a socket address.
 std::string TooLongPathLine() {
@@ -354,10 +364,19 @@ TEST(HookExchange, MissingSocketFileIsAConnectFailure) {
 }
 
 TEST(HookExchange, SocketThatNobodyListensOnIsAConnectFailure) {
+  // A socket file whose listener has gone: bound, then closed.
   TempDir dir;
-  const std::string path = (dir.path() / "not-a-socket").string();
-  std::filesystem::create_directory(path);
+  const std::string path = (dir.path() / "stale.sock").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
   const ProcessResult result = RunClaude(path, Event("Bash", kCommand));
+  EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, ConnectLine(ECONNREFUSED));
 }
 
@@ -378,7 +397,8 @@ struct LongPath {
 };
 
 TEST(HookExchange, LongSocketPathsAreReachedFromTheirDirectory) {
-  for (const std::size_t length : {107u, 108u, 200u}) {
+  // The longest path that fits, the shortest that does not, and a long one.
+  for (const std::size_t length : {kSunPathSize - 1, kSunPathSize, std::size_t{200}}) {
     SCOPED_TRACE(length);
     TempDir dir;
     const LongPath paths(dir, length);
@@ -393,9 +413,9 @@ TEST(HookExchange, LongSocketPathsAreReachedFromTheirDirectory) {
 TEST(HookExchange, TooLongSocketPathWithoutUsableDirectoryGivesTheExceptionLine) {
   TempDir dir;
   const std::string cases[] = {
-      std::string(120, 's'),                                      // no directory part
-      "/nonexistent-ostrel-dir/" + std::string(100, 's'),         // directory missing
-      (dir.path() / (std::string(110, 's') + ".sock")).string(),  // file name too long
+      kLongBareName,                                                       // no directory part
+      "/nonexistent-ostrel-dir/" + std::string(kSunPathSize, 's'),         // directory missing
+      (dir.path() / (std::string(kSunPathSize, 's') + ".sock")).string(),  // file name too long
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
@@ -448,7 +468,7 @@ TEST(HookUrlLimit, MoreThanHundredUrlsAreRefusedWithoutAnAgent) {
     std::string failure;
   } cases[] = {
       {(dir.path() / "absent.sock").string(), ConnectLine(ENOENT)},
-      {std::string(120, 's'), TooLongPathLine()},
+      {kLongBareName, TooLongPathLine()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.socket);

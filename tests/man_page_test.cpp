@@ -1,5 +1,5 @@
-// The man page renders cleanly and documents the command line as the hook
-// accepts it.
+// The man pages, as installed (with the project's version filled in), render
+// cleanly and document each program's command line as the program accepts it.
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,36 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr std::string_view kManPage = OSTREL_SOURCE_DIR "/docs/qz-ostrel-hook.1";
+struct ManPage {
+  std::string_view program;
+  // The program's usage line without its "usage: " prefix.
+  std::string_view synopsis;
+  std::vector<std::string_view> sections;
+};
 
-// The hook's usage line without its "usage: " prefix.
-constexpr std::string_view kSynopsis =
-    "qz-ostrel-hook --agent <id> (--endpoint <socket-path> | --endpoint-hex <hex of it>)";
+const ManPage kPages[] = {
+    {"qz-ostrel-hook",
+     "qz-ostrel-hook --agent <id> (--endpoint <socket-path> | --endpoint-hex <hex of it>)",
+     {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "HOST IDS", "STANDARD INPUT",
+      "STANDARD OUTPUT", "STANDARD ERROR", "THE REQUEST AND THE REPLY", "EXIT STATUS", "Always 0",
+      "FAILING OPEN", "SEE ALSO"}},
+    {"qz-ostrel-urls",
+     "qz-ostrel-urls --agent <id> [--endpoint <socket-path> | --endpoint-hex <hex of it>] < "
+     "event.json",
+     {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "STANDARD OUTPUT",
+      "STANDARD ERROR", "EXIT STATUS", "Always 0", "SEE ALSO"}},
+    {"qz-ostrel-setup",
+     "qz-ostrel-setup install --host <host> --endpoint <socket-path>",
+     {"COMMANDS", "OPTIONS", "FILES", "EXIT STATUS", "SEE ALSO"}},
+};
+
+std::string PagePath(std::string_view program) {
+  return std::string(OSTREL_MAN_DIR) + "/" + std::string(program) + ".1";
+}
 
 // Standard output and standard error of a shell command.
 std::string RunShell(const std::string& command) {
@@ -28,55 +50,54 @@ std::string RunShell(const std::string& command) {
   return out;
 }
 
-bool Installed(std::string_view program) {
-  return !RunShell("command -v " + std::string(program)).empty();
-}
+bool GroffInstalled() { return !RunShell("command -v groff").empty(); }
 
-// Some groff set-ups print hyphens as U+2010 and minus signs as U+2212; the
-// page's text is compared with plain ASCII hyphen-minus.
-std::string AsciiHyphens(std::string text) {
-  for (const std::string_view dash : {"\u2010", "\u2212"}) {
-    for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at)) {
-      text.replace(at, dash.size(), "-");
+// The page as plain ASCII text without hyphenation, every run of blanks and
+// line breaks made one space, so that filled and justified lines compare
+// as the text they hold.
+std::string Rendered(std::string_view program) {
+  const std::string text =
+      RunShell("groff -man -Tascii -P-cbou -rHY=0 '" + PagePath(program) + "'");
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      flat += c;
+    } else if (!flat.empty() && flat.back() != ' ') {
+      flat += ' ';
     }
   }
-  return text;
+  return flat;
 }
 
-std::string Rendered() {
-  return AsciiHyphens(RunShell("MANWIDTH=80 man -l --no-hyphenation --no-justification '" +
-                               std::string(kManPage) + "'"));
-}
-
+// groff renders every page; without it the pages go unchecked, which is a
+// failure where the documentation is built.
 TEST(ManPage, RendersWithoutWarnings) {
-  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
-  EXPECT_EQ(Rendered().find("warning"), std::string::npos) << Rendered();
-  if (Installed("groff")) {
+  ASSERT_TRUE(GroffInstalled()) << "groff is needed to check the man pages";
+  for (const ManPage& page : kPages) {
+    SCOPED_TRACE(page.program);
     // All warnings on, output discarded: whatever is printed is a complaint.
-    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + std::string(kManPage) + "'"), "");
+    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + PagePath(page.program) + "'"), "");
   }
 }
 
 TEST(ManPage, DocumentsTheCommandLine) {
-  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
-  const std::string page = Rendered();
-  constexpr auto kExpected = std::to_array<std::string_view>({
-      kSynopsis,
-      "--agent id",
-      "--endpoint socket-path",
-      "--endpoint-hex hex",
-      "HOST IDS",
-      "STANDARD INPUT",
-      "STANDARD OUTPUT",
-      "STANDARD ERROR",
-      "THE REQUEST AND THE REPLY",
-      "EXIT STATUS",
-      "Always 0",
-      "FAILING OPEN",
-      "SEE ALSO",
-  });
-  for (const std::string_view text : kExpected) {
-    EXPECT_NE(page.find(text), std::string::npos) << "missing: " << text;
+  ASSERT_TRUE(GroffInstalled()) << "groff is needed to check the man pages";
+  for (const ManPage& page : kPages) {
+    SCOPED_TRACE(page.program);
+    const std::string text = Rendered(page.program);
+    EXPECT_NE(text.find(page.synopsis), std::string::npos) << text;
+    for (const std::string_view section : page.sections) {
+      EXPECT_NE(text.find(section), std::string::npos) << "missing: " << section;
+    }
+  }
+}
+
+TEST(ManPage, CarriesTheProjectVersion) {
+  ASSERT_TRUE(GroffInstalled()) << "groff is needed to check the man pages";
+  for (const ManPage& page : kPages) {
+    SCOPED_TRACE(page.program);
+    EXPECT_NE(Rendered(page.program).find("qz-ostrel-hook " OSTREL_VERSION), std::string::npos);
   }
 }
 

@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "close_on_exec.h"
+
 extern char** environ;
 
 namespace ostrel::testing {
@@ -48,7 +50,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
   signal(SIGPIPE, SIG_IGN);
   ProcessResult result;
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+  if (!PipeCloseOnExec(in) || !PipeCloseOnExec(out) || !PipeCloseOnExec(err)) {
     result.err = std::strerror(errno);
     return result;
   }

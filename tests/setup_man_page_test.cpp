@@ -1,5 +1,5 @@
-// The set-up program's man page renders cleanly and documents every host and
-// every option that the program accepts.
+// The set-up program's man page documents every host and every option that
+// the program accepts (man_page_test checks that it renders cleanly).
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::string_view kManPage = OSTREL_SOURCE_DIR "/docs/qz-ostrel-setup.1";
+// The page as installed, with the project's version filled in.
+constexpr std::string_view kManPage = OSTREL_MAN_DIR "/qz-ostrel-setup.1";
 
 // Standard output and standard error of a shell command.
 std::string RunShell(const std::string& command) {
@@ -21,39 +22,25 @@ std::string RunShell(const std::string& command) {
   return result.out;
 }
 
-bool Installed(std::string_view program) {
-  return !RunShell("command -v " + std::string(program)).empty();
-}
-
-// Unicode hyphens and minus signs that some groff set-ups print.
-constexpr std::string_view kDashes[] = {"\u2010", "\u2212"};
-
-// Rendered without hyphenation, with those dashes made ASCII hyphen-minus.
+// The page as plain ASCII text without hyphenation, every run of blanks and
+// line breaks made one space.
 std::string Rendered() {
-  const std::string text = RunShell("MANWIDTH=80 man -l --no-hyphenation --no-justification '" +
-                                    std::string(kManPage) + "'");
-  std::string ascii;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t dash_size = 0;
-    for (const std::string_view dash : kDashes) {
-      if (std::string_view(text).substr(at).starts_with(dash)) dash_size = dash.size();
+  const std::string text =
+      RunShell("groff -man -Tascii -P-cbou -rHY=0 '" + std::string(kManPage) + "'");
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      flat += c;
+    } else if (!flat.empty() && flat.back() != ' ') {
+      flat += ' ';
     }
-    ascii += dash_size == 0 ? text[at] : '-';
-    at += dash_size == 0 ? 1 : dash_size;
   }
-  return ascii;
-}
-
-TEST(SetupManPage, RendersWithoutWarnings) {
-  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
-  EXPECT_EQ(Rendered().find("warning"), std::string::npos) << Rendered();
-  if (Installed("groff")) {
-    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + std::string(kManPage) + "'"), "");
-  }
+  return flat;
 }
 
 TEST(SetupManPage, DocumentsEveryHostAndOption) {
-  if (!Installed("man")) GTEST_SKIP() << "man is not installed";
+  ASSERT_FALSE(RunShell("command -v groff").empty()) << "groff is needed to check the man pages";
   const std::string page = Rendered();
   for (const ostrel::setup::HostSpec& host : ostrel::setup::kHosts) {
     EXPECT_NE(page.find(std::string(host.name) + " "), std::string::npos) << host.name;

@@ -8,6 +8,7 @@
 // Blocklist: one entry a line, # starts a comment. An entry holding "://" is a
 // URL prefix; any other entry is a host name that also matches its subdomains.
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -104,6 +105,13 @@ bool Blocked(const Blocklist& list, std::string_view url) {
   return false;
 }
 
+// Marks `fd` close-on-exec and returns it (pipe2, accept4 and SOCK_CLOEXEC
+// are missing on macOS).
+int CloseOnExec(int fd) {
+  if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
 // Reads up to the first newline, the peer's end, the timeout or the cap.
 std::string ReadRequestLine(int fd) {
   std::string data;
@@ -134,7 +142,8 @@ void Serve(int client, const Blocklist& list) {
     }
   }
   const std::string_view reply = deny ? kDenyReply : kAllowReply;
-  send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+  // SIGPIPE is ignored: a client that hung up makes this fail, not end the agent.
+  send(client, reply.data(), reply.size(), 0);
   std::cout << (deny ? "deny " : "allow") << " agent=" << request.value("agent", nlohmann::json())
             << " tool=" << request.value("tool", nlohmann::json())
             << " urls=" << request.value("urls", nlohmann::json()) << " more=" << std::boolalpha
@@ -167,7 +176,7 @@ int Run(int argc, char** argv) {
   struct stat status {};
   if (lstat(g_socket_path, &status) == 0 && S_ISSOCK(status.st_mode)) unlink(g_socket_path);
 
-  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int server = CloseOnExec(socket(AF_UNIX, SOCK_STREAM, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, g_socket_path, socket_path.size() + 1);
@@ -183,7 +192,7 @@ int Run(int argc, char** argv) {
             << list.prefixes.size() << " URL prefixes blocked" << std::endl;
 
   for (;;) {
-    const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    const int client = CloseOnExec(accept(server, nullptr, nullptr));
     if (client < 0) continue;
     Serve(client, list);
     close(client);
