@@ -144,7 +144,7 @@ async function runHost(folder, env, rows) {
     if (!version) {
       rows.push({...row, observed: 'not installed', ok: false});
     } else if (c.kind === 'fetch' && !host.fetchCall) {
-      rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true});
+      rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true, skipped: true});
     } else {
       const r = await runCase(host, folder, c, env);
       rows.push({...row, ...r, ok: r.observed === c.expect});
@@ -193,6 +193,8 @@ async function main() {
   }
   console.log(failed === 0 ? `all ${rows.length} cases as expected`
     : `${failed} of ${rows.length} cases not as expected`);
+  const skipped = rows.filter((r) => r.skipped).length;
+  console.log(`hosts: ${rows.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
   process.exit(failed === 0 ? 0 : 1);
 }
 
