@@ -1,50 +1,51 @@
-// Throughput of URL extraction over real commands, typical commands and
-// adversarial strings. Each adversarial case runs at two sizes so that the
+// Throughput of URL extraction over a corpus of commands, typical commands
+// and adversarial strings. Each adversarial case runs at two sizes so that the
 // growth with the input can be read off the figures.
+//
+// The corpus is generated (see command_corpus.h), so every clone measures the
+// same commands. A second corpus, JSON lines with a "text" member each, is
+// measured as well when the environment variable OSTREL_BENCH_CORPUS names it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "command_corpus.h"
 #include "url/extract_urls.h"
 
 namespace {
 
 constexpr std::size_t kLimit = 101;
 constexpr std::int64_t kMiB = 1 << 20;
-constexpr char kCorpusPath[] = OSTREL_SOURCE_DIR "/../shared/corpus/commands.jsonl";
+constexpr std::size_t kGeneratedCommands = 5000;
+constexpr std::uint64_t kCorpusSeed = 13;
+constexpr char kCorpusVariable[] = "OSTREL_BENCH_CORPUS";
 
-std::vector<std::vector<std::string>> LoadCorpus() {
-  std::vector<std::vector<std::string>> lines;
-  std::ifstream in(kCorpusPath);
-  std::string line;
-  while (std::getline(in, line)) {
-    const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
-    if (record.is_object() && record.contains("text") && record["text"].is_string()) {
-      lines.push_back({record["text"].get<std::string>()});
-    }
-  }
-  return lines;
-}
-
-void BM_Corpus(benchmark::State& state) {
-  static const std::vector<std::vector<std::string>> corpus = LoadCorpus();
-  if (corpus.empty()) {
-    state.SkipWithError("corpus not found");
-    return;
-  }
+// Calls ExtractUrls once for each text, as the hook does for each command.
+void RunCorpus(benchmark::State& state, const std::vector<std::string>& texts) {
   std::int64_t bytes = 0;
-  for (const auto& strings : corpus) bytes += static_cast<std::int64_t>(strings.front().size());
+  for (const std::string& text : texts) bytes += static_cast<std::int64_t>(text.size());
+  std::vector<std::vector<std::string>> calls;
+  calls.reserve(texts.size());
+  for (const std::string& text : texts) calls.push_back({text});
   for (auto _ : state) {
-    for (const auto& strings : corpus)
+    for (const auto& strings : calls)
       benchmark::DoNotOptimize(ostrel::ExtractUrls(strings, kLimit));
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["commands"] = static_cast<double>(texts.size());
+  state.counters["corpus_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Corpus);
+
+void BM_GeneratedCorpus(benchmark::State& state) {
+  static const std::vector<std::string> texts =
+      ostrel::bench::GenerateCommands(kGeneratedCommands, kCorpusSeed);
+  RunCorpus(state, texts);
+}
+BENCHMARK(BM_GeneratedCorpus);
 
 void Run(benchmark::State& state, const std::string& text) {
   const std::vector<std::string> strings = {text};
@@ -153,6 +154,27 @@ void BM_BareTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTokens)->Arg(kMiB / 2)->Arg(kMiB);
 
+// Registers the corpus named by OSTREL_BENCH_CORPUS, when it is set and
+// readable.
+void RegisterOwnCorpus() {
+  const char* path = std::getenv(kCorpusVariable);
+  if (path == nullptr || *path == '\0') return;
+  static const std::vector<std::string> texts = ostrel::bench::LoadJsonLinesTexts(path);
+  if (texts.empty()) {
+    std::cerr << kCorpusVariable << ": no commands read from " << path << "\n";
+    return;
+  }
+  benchmark::RegisterBenchmark("BM_GivenCorpus",
+                               [](benchmark::State& state) { RunCorpus(state, texts); });
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterOwnCorpus();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -170,21 +170,17 @@ TEST(ExtractUrls, ClosingBracketIsSoughtIn2048BytesFromTheOpeningOne) {
   EXPECT_THAT(ExtractUrls({with_close_at(2048)}, kLimit), ElementsAreArray({"http://example.org"}));
 }
 
-TEST(ExtractUrls, AdversarialInputEndsQuietly) {
-  const std::vector<std::string> inputs = {
-      std::string(5000, '@').insert(0, "http://"),
-      [] {
-        std::string s;
-        for (int i = 0; i < 1000; ++i) s += "http://[";
-        return s;
-      }(),
-      std::string(3000, ']').insert(0, "http://[") + "x",
-      std::string("http://") + std::string(3000, 'a') + ":1" + std::string(100, '.'),
-      std::string("\"http://\n\n\n\"\"\"'\n`http:"),
-  };
-  for (const std::string& input : inputs) {
-    for (const std::string& url : ExtractUrls({input}, kLimit)) EXPECT_FALSE(url.empty());
-  }
+TEST(ExtractUrls, LongRunsOfPunctuationBehindASchemeGiveOnlyRealHosts) {
+  std::string unclosed_brackets;
+  for (int i = 0; i < 1000; ++i) unclosed_brackets += "http://[";
+  const std::string long_host(3000, 'a');
+  ExpectUrls({
+      {"http://" + std::string(5000, '@'), {}},
+      {unclosed_brackets, {}},
+      {"http://[" + std::string(3000, ']') + "x", {}},
+      {"\"http://\n\n\n\"\"\"'\n`http:", {}},
+      {"http://" + long_host + ":1" + std::string(100, '.'), {"http://" + long_host}},
+  });
 }
 
 }  // namespace

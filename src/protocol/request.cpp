@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/ascii.h"
+
 namespace ostrel::protocol {
 namespace {
 
@@ -20,9 +22,6 @@ std::string Dump(const nlohmann::json& value) {
 // The bytes one string takes in the compact JSON text, quotes included.
 std::size_t SerializedLength(const std::string& text) { return Dump(text).size(); }
 
-// True for the bytes 80-BF that continue a UTF-8 sequence.
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Shortens `text` to at most `limit` bytes, cutting before the character that
 // holds byte `limit` so that no multi-byte sequence is split.
 void TruncateUtf8(std::string& text, std::size_t limit) {
@@ -30,7 +29,7 @@ void TruncateUtf8(std::string& text, std::size_t limit) {
     return;
   }
   std::size_t cut = limit;
-  while (cut > 0 && IsContinuationByte(text[cut])) {
+  while (cut > 0 && ascii::IsContinuationByte(text[cut])) {
     --cut;
   }
   text.resize(cut);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "text/ascii.h"
 #include "url/host_tables.h"
 
 namespace ostrel {
@@ -33,10 +34,11 @@ constexpr std::size_t kMaxShortenerBytes = [] {
   return longest;
 }();
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordByte(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using ascii::IsDigit;
+using ascii::IsLetter;
+using ascii::Lower;
+
+bool IsWordByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'; }
 
 constexpr std::array<bool, 256> kIsTrailingPunctuation = [] {
   std::array<bool, 256> table{};
@@ -47,7 +49,7 @@ constexpr std::array<bool, 256> kIsTrailingPunctuation = [] {
 bool IsTrailingPunctuation(char c) { return kIsTrailingPunctuation[static_cast<unsigned char>(c)]; }
 bool IsHostEnd(char c) { return c == '/' || c == '#' || c == '?'; }
 
-// Plain loops: tokens are short, and a library search per byte costs more.
+// The position of the first "/", "#" or "?", or the text's size.
 std::size_t FindHostEnd(std::string_view text) {
   return static_cast<std::size_t>(std::find_if(text.begin(), text.end(), IsHostEnd) - text.begin());
 }

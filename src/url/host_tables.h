@@ -13,8 +13,8 @@ inline constexpr std::string_view kTrailingPunctuation = "!\"'),.:;?]`}";
 // Sorted tables are in ascending byte order and searched by binary search.
 
 // Full host names of public URL-shortening services. Each has two labels and a
-// top-level label outside kCommonTlds, so the top-level rule alone would turn
-// them away.
+// top-level label outside kCommonTlds, so judging by the top-level label alone
+// would turn them away.
 inline constexpr std::array<std::string_view, 20> kShortenerHosts = {
     "adf.ly",  "aka.ms", "amzn.to",   "bit.do",     "bit.ly", "bl.ink", "buff.ly",
     "cutt.ly", "db.tt",  "forms.gle", "goo.gl",     "ift.tt", "is.gd",  "j.mp",

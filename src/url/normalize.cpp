@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace ostrel {
 namespace {
 
@@ -16,8 +18,6 @@ constexpr std::string_view kDoubleEncodedDotPrefix = "%252";
 constexpr std::size_t kMaxPort = 65535;
 // More significant digits than this always exceed kMaxPort.
 constexpr std::size_t kMaxPortDigits = 5;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsDotLetter(char c) { return c == 'e' || c == 'E'; }
 
@@ -94,7 +94,7 @@ std::string WithoutTooLargePort(std::string_view text) {
   if (bracket != std::string_view::npos && colon < bracket) return {};
   const std::string_view digits = authority.substr(colon + 1);
   for (char c : digits) {
-    if (!IsDigit(c)) return {};
+    if (!ascii::IsDigit(c)) return {};
   }
   if (!ExceedsMaxPort(digits)) return {};
   std::string out;

@@ -5,6 +5,7 @@
 #include <boost/url/ipv6_address.hpp>
 #include <cstddef>
 
+#include "text/ascii.h"
 #include "url/normalize.h"
 
 namespace ostrel {
@@ -16,8 +17,6 @@ constexpr std::string_view kLocalSuffix = ".local";
 constexpr std::size_t kMinLocalName = kLocalSuffix.size() + 1;
 // Bytes 12 to 15 of an IPv4-mapped IPv6 address hold the IPv4 address.
 constexpr std::size_t kMappedIpv4Offset = 12;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsPrivateIpv4(const boost::urls::ipv4_address& address) {
   const auto bytes = address.to_bytes();
@@ -49,7 +48,7 @@ std::string_view WithoutPort(std::string_view host) {
   const std::size_t colon = host.rfind(':');
   if (colon == std::string_view::npos || colon + 1 == host.size()) return host;
   const std::string_view port = host.substr(colon + 1);
-  if (!std::all_of(port.begin(), port.end(), IsDigit)) return host;
+  if (!std::all_of(port.begin(), port.end(), ascii::IsDigit)) return host;
   return host.substr(0, colon);
 }
 

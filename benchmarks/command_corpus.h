@@ -1,0 +1,23 @@
+#ifndef OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
+#define OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ostrel::bench {
+
+// `count` made-up commands of the kinds an AI agent runs or reads: install
+// one-liners, Dockerfile RUN instructions, CI steps, README code blocks, shell
+// scripts, code calling the web, and commands without an address. The same
+// `seed` gives the same commands on every platform.
+std::vector<std::string> GenerateCommands(std::size_t count, std::uint64_t seed);
+
+// The "text" member of every line of a JSON-lines file; empty when the file
+// cannot be read.
+std::vector<std::string> LoadJsonLinesTexts(const std::string& path);
+
+}  // namespace ostrel::bench
+
+#endif  // OSTREL_BENCHMARKS_COMMAND_CORPUS_H_

@@ -1,0 +1,38 @@
+#ifndef OSTREL_TEXT_ASCII_H_
+#define OSTREL_TEXT_ASCII_H_
+
+#include <optional>
+
+// Byte tests and conversions for ASCII text, independent of the C locale.
+namespace ostrel::ascii {
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+
+// A byte of the 7-bit ASCII range; every byte of a multi-byte UTF-8 character is outside it.
+constexpr bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// "A" to "Z" lower-cased, every other byte unchanged. Free of branches, so
+// that lower-casing a whole string vectorizes.
+constexpr char Lower(char c) {
+  const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+  return static_cast<char>(c + (upper ? 'a' - 'A' : 0));
+}
+
+// A byte that continues a UTF-8 sequence (10xxxxxx).
+constexpr bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The value of one hex digit of either letter case, or no value.
+constexpr std::optional<unsigned> HexDigitValue(char c) {
+  if (IsDigit(c)) return static_cast<unsigned>(c - '0');
+  const char lower = Lower(c);
+  if (lower >= 'a' && lower <= 'f') return static_cast<unsigned>(lower - 'a' + 10);
+  return std::nullopt;
+}
+
+}  // namespace ostrel::ascii
+
+#endif  // OSTREL_TEXT_ASCII_H_
