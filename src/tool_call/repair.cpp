@@ -101,23 +101,64 @@ bool IsEscapedLowSurrogate(std::string_view text, std::size_t at) {
   return value && *value >= kFirstLowSurrogate && *value <= kLastSurrogate;
 }
 
+// What follows a backslash at a "u": the escape of a surrogate with its
+// partner, the escape of a surrogate without one, or anything else.
+enum class UnicodeEscape { kSurrogatePair, kLoneSurrogate, kOther };
+
+UnicodeEscape ClassifyUnicodeEscape(std::string_view text, std::size_t at) {
+  if (text.size() - at <= kEscapeDigits) {
+    return UnicodeEscape::kOther;
+  }
+  const std::optional<std::uint32_t> value = ReadHex4(text.substr(at + 1, kEscapeDigits));
+  if (!value || !IsSurrogate(*value)) {
+    return UnicodeEscape::kOther;
+  }
+  if (*value < kFirstLowSurrogate && IsEscapedLowSurrogate(text, at + kEscapeBytes)) {
+    return UnicodeEscape::kSurrogatePair;
+  }
+  return UnicodeEscape::kLoneSurrogate;
+}
+
+// The repaired copy of a text, built only from the first repair on.
+class RepairedCopy {
+ public:
+  RepairedCopy(std::string_view text, std::string& copy) : text_(text), copy_(copy) {}
+
+  // Puts `with` in place of the `length` bytes at `at`, which lie after any
+  // bytes replaced before.
+  void Replace(std::size_t at, std::size_t length, std::string_view with) {
+    if (!changed_) {
+      copy_.reserve(text_.size());
+      changed_ = true;
+    }
+    copy_.append(text_, kept_, at - kept_);
+    copy_.append(with);
+    kept_ = at + length;
+  }
+
+  // The text as repaired: a view of the text itself when nothing was replaced.
+  std::string_view Finish() {
+    if (!changed_) {
+      return text_;
+    }
+    copy_.append(text_, kept_);
+    return copy_;
+  }
+
+ private:
+  std::string_view text_;
+  std::string& copy_;
+  std::size_t kept_ = 0;  // text_[kept_, ...) is not yet in the copy
+  bool changed_ = false;
+};
+
 }  // namespace
 
 std::string_view RepairEventText(std::string_view text, std::string& repaired) {
   if (text.starts_with(kByteOrderMark)) {
     text.remove_prefix(kByteOrderMark.size());
   }
-  std::size_t kept = 0;  // text[kept, i) is unchanged and not yet in `repaired`
-  bool changed = false;
-  const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
-    if (!changed) {
-      repaired.reserve(text.size());
-      changed = true;
-    }
-    repaired.append(text, kept, at - kept);
-    repaired.append(with);
-    kept = at + length;
-  };
+  RepairedCopy copy(text, repaired);
   bool escaped = false;  // the previous byte was a backslash that opens an escape
   std::size_t i = 0;
   while (i < text.size()) {
@@ -131,43 +172,39 @@ std::string_view RepairEventText(std::string_view text, std::string& repaired) {
     }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < kFirstPrintable) {
-      replace(i, 1, " ");
+      copy.Replace(i, 1, " ");
       escaped = false;
       ++i;
       continue;
     }
     if (byte >= kFirstNonAscii) {
-      const std::size_t length = Utf8SequenceLength(text, i);
-      if (length > 0) {
-        i += length;
-      } else {
-        replace(i, 1, kReplacementCharacter);
-        ++i;
+      std::size_t length = Utf8SequenceLength(text, i);
+      if (length == 0) {
+        copy.Replace(i, 1, kReplacementCharacter);
+        length = 1;
       }
       escaped = false;
+      i += length;
       continue;
     }
-    if (byte == 'u' && escaped && text.size() - i > kEscapeDigits) {
-      const std::optional<std::uint32_t> value = ReadHex4(text.substr(i + 1, kEscapeDigits));
-      if (value && IsSurrogate(*value)) {
-        if (*value < kFirstLowSurrogate && IsEscapedLowSurrogate(text, i + kEscapeBytes)) {
-          i += kEscapedPairBytes;
-        } else {
-          replace(i, kEscapeBytes, kReplacementEscape);
-          i += kEscapeBytes;
-        }
+    if (byte == 'u' && escaped) {
+      const UnicodeEscape escape = ClassifyUnicodeEscape(text, i);
+      if (escape == UnicodeEscape::kSurrogatePair) {
         escaped = false;
+        i += kEscapedPairBytes;
+        continue;
+      }
+      if (escape == UnicodeEscape::kLoneSurrogate) {
+        copy.Replace(i, kEscapeBytes, kReplacementEscape);
+        escaped = false;
+        i += kEscapeBytes;
         continue;
       }
     }
     escaped = byte == '\\' && !escaped;
     ++i;
   }
-  if (!changed) {
-    return text;
-  }
-  repaired.append(text, kept);
-  return repaired;
+  return copy.Finish();
 }
 
 }  // namespace ostrel
