@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/ascii.h"
+#include "url/byte_classes.h"
 #include "url/host_tables.h"
 
 namespace ostrel {
@@ -40,13 +41,7 @@ using ascii::Lower;
 
 bool IsWordByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'; }
 
-constexpr std::array<bool, 256> kIsTrailingPunctuation = [] {
-  std::array<bool, 256> table{};
-  for (const char c : kTrailingPunctuation) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool IsTrailingPunctuation(char c) { return kIsTrailingPunctuation[static_cast<unsigned char>(c)]; }
+bool IsTrailingPunctuation(char c) { return InClass(c, kTrailingByte); }
 bool IsHostEnd(char c) { return c == '/' || c == '#' || c == '?'; }
 
 // The position of the first "/", "#" or "?", or the text's size.

@@ -16,27 +16,26 @@ enum ByteClass : std::uint8_t {
   kTerminatorByte = 1 << 0,    // ends URL text
   kHostByte = 1 << 1,          // may stand in a host (or port) as written
   kTokenBreakByte = 1 << 2,    // separates shell-like tokens
-  kWhitespaceByte = 1 << 3,    // blank or line break
-  kLineBreakByte = 1 << 4,     // passed over inside quoted URLs
-  kTrailingByte = 1 << 5,      // punctuation that may follow a URL in prose
-  kUserinfoStopByte = 1 << 6,  // ends the part that may hold a user name
+  kLineBreakByte = 1 << 3,     // line break or tab: passed over inside wrapped URLs
+  kTrailingByte = 1 << 4,      // punctuation that may follow a URL in prose
+  kUserinfoStopByte = 1 << 5,  // ends the part that may hold a user name
 };
 
-inline constexpr std::string_view kWhitespace = " \t\n\v\f\r";
-inline constexpr std::string_view kLineBreaks = "\t\n\r";
-inline constexpr std::string_view kTerminators = "\"'),;<>\\]`}";
-inline constexpr std::string_view kTokenSeparators = "!#$&()*=?[]{|}";
-inline constexpr std::string_view kHostPunctuation = "%-.:_~";
-inline constexpr std::string_view kUserinfoStops = "\"#/?";
 inline constexpr std::size_t kByteValues = 256;
 
 // The classes of every byte value.
 inline constexpr std::array<std::uint8_t, kByteValues> kByteClasses = [] {
+  constexpr std::string_view kWhitespace = " \t\n\v\f\r";
+  constexpr std::string_view kLineBreaks = "\t\n\r";
+  constexpr std::string_view kTerminators = "\"'),;<>\\]`}";
+  constexpr std::string_view kTokenSeparators = "!#$&()*=?[]{|}";
+  constexpr std::string_view kHostPunctuation = "%-.:_~";
+  constexpr std::string_view kUserinfoStops = "\"#/?";
   std::array<std::uint8_t, kByteValues> classes{};
   const auto mark = [&](std::string_view bytes, std::uint8_t bits) {
     for (const char c : bytes) classes[static_cast<unsigned char>(c)] |= bits;
   };
-  mark(kWhitespace, kWhitespaceByte | kTerminatorByte | kTokenBreakByte | kUserinfoStopByte);
+  mark(kWhitespace, kTerminatorByte | kTokenBreakByte | kUserinfoStopByte);
   mark(kLineBreaks, kLineBreakByte);
   mark(kTerminators, kTerminatorByte | kTokenBreakByte);
   mark(kTokenSeparators, kTokenBreakByte);
