@@ -41,4 +41,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # run-time libraries, which dpkg-shlibdeps finds from the binaries themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# The set-up program and its man page, beside the hook.
+install(TARGETS qz-ostrel-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/qz-ostrel-setup.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+
 include(CPack)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -56,9 +57,15 @@ class FakeAgent {
     kNeverReply,         // read the request line, keep the connection open
   };
 
-  // Listens at `socket_path`, which must fit a socket address.
-  FakeAgent(std::string socket_path, Behaviour behaviour, std::string reply = "")
-      : path_(std::move(socket_path)), behaviour_(behaviour), reply_(std::move(reply)) {
+  // Listens at `socket_path`, which must fit a socket address, with room for
+  // `backlog` connections waiting to be accepted; serves one connection at a
+  // time and waits `delay` before each reply.
+  FakeAgent(std::string socket_path, Behaviour behaviour, std::string reply = "", int backlog = 8,
+            std::chrono::milliseconds delay = {})
+      : path_(std::move(socket_path)),
+        behaviour_(behaviour),
+        reply_(std::move(reply)),
+        delay_(delay) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -67,7 +74,7 @@ class FakeAgent {
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
+        listen(listener_, backlog) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
       throw std::runtime_error("cannot listen: " + std::string(std::strerror(errno)));
     }
     thread_ = std::thread([this] { Serve(); });
@@ -141,6 +148,7 @@ class FakeAgent {
         ++connections_;
       }
       if (Read(client, true) && behaviour_ == Behaviour::kReply) {
+        std::this_thread::sleep_for(delay_);
         (void)!send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
         shutdown(client, SHUT_WR);
       }
@@ -153,6 +161,7 @@ class FakeAgent {
   std::string path_;
   Behaviour behaviour_;
   std::string reply_;
+  std::chrono::milliseconds delay_;
   int listener_ = -1;
   int stop_[2] = {-1, -1};
   std::thread thread_;

@@ -35,7 +35,9 @@ constexpr std::string_view kAllowReply = "{\"v\":1,\"verdict\":\"allow\"}\n";
 constexpr std::string_view kDenyReply = "{\"v\":1,\"verdict\":\"deny\"}\n";
 constexpr std::size_t kMaxRequestBytes = 1 << 20;
 constexpr int kReceiveTimeoutSeconds = 5;
-constexpr int kBacklog = 16;
+// The platform's longest queue of connections waiting to be accepted: a
+// burst of hooks waits in it instead of being turned away.
+constexpr int kBacklog = SOMAXCONN;
 
 // Read by the signal handler, which removes the socket file and exits.
 char g_socket_path[sizeof(sockaddr_un::sun_path)] = {};

@@ -1,0 +1,20 @@
+#ifndef OSTREL_HOOK_CLIENT_FAIL_OPEN_H_
+#define OSTREL_HOOK_CLIENT_FAIL_OPEN_H_
+
+#include <string_view>
+
+namespace ostrel {
+
+inline constexpr std::string_view kMessagePrefix = "Quorlix real-time protection: ";
+
+// Writes the prefix, `text` and a newline on standard error in a single write,
+// so that the line is never interleaved with another writer's output.
+void WriteErrorLine(std::string_view text);
+
+// The one line of a run that lets the tool call through: which stage failed
+// and the reason.
+void ReportFailOpen(std::string_view stage, std::string_view detail);
+
+}  // namespace ostrel
+
+#endif  // OSTREL_HOOK_CLIENT_FAIL_OPEN_H_

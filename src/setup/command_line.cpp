@@ -1,0 +1,179 @@
+#include "setup/command_line.h"
+
+#include <array>
+
+#include "setup/host_table.h"
+
+namespace ostrel::setup {
+namespace {
+
+// A word of the command line and what it stands for.
+template <typename Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+template <typename Value, std::size_t N>
+const Value* Lookup(const std::array<Named<Value>, N>& table, std::string_view name) {
+  for (const Named<Value>& entry : table) {
+    if (entry.name == name) return &entry.value;
+  }
+  return nullptr;
+}
+
+constexpr std::array<Named<Command>, 5> kCommands = {{
+    {"install", Command::kInstall},
+    {"remove", Command::kRemove},
+    {"status", Command::kStatus},
+    {"--help", Command::kHelp},
+    {"help", Command::kHelp},
+}};
+
+enum class Field { kHost, kEndpoint, kScope, kProjectDir, kHook, kDryRun };
+
+// One option: its name, what it sets and the commands that accept it.
+struct OptionSpec {
+  std::string_view name;
+  Field field;
+  bool takes_value;
+  bool install;
+  bool remove;
+  bool status;
+};
+
+constexpr std::array<OptionSpec, 6> kOptions = {{
+    {"--host", Field::kHost, true, true, true, true},
+    {"--endpoint", Field::kEndpoint, true, true, false, false},
+    {"--scope", Field::kScope, true, true, true, false},
+    {"--project-dir", Field::kProjectDir, true, true, true, true},
+    {"--hook", Field::kHook, true, true, false, false},
+    {"--dry-run", Field::kDryRun, false, true, true, false},
+}};
+
+constexpr std::array<Named<Scope>, 2> kScopes = {{
+    {"user", Scope::kUser},
+    {"project", Scope::kProject},
+}};
+
+bool Accepts(const OptionSpec& option, Command command) {
+  switch (command) {
+    case Command::kInstall:
+      return option.install;
+    case Command::kRemove:
+      return option.remove;
+    case Command::kStatus:
+      return option.status;
+    case Command::kHelp:
+      return false;
+  }
+  return false;
+}
+
+ParsedCommandLine Problem(std::string text) {
+  ParsedCommandLine result;
+  result.problem = std::move(text);
+  return result;
+}
+
+std::string HostNames() {
+  std::string names;
+  for (const HostSpec& host : kHosts) {
+    if (!names.empty()) names += ", ";
+    names += host.name;
+  }
+  return names;
+}
+
+// Sets one field; a problem text when the value is not acceptable.
+std::string SetField(Options& options, Field field, std::string_view value) {
+  switch (field) {
+    case Field::kHost:
+      if (FindHost(value) == nullptr) {
+        return "unknown host \"" + std::string(value) + "\" (hosts: " + HostNames() + ")";
+      }
+      options.host = value;
+      return {};
+    case Field::kEndpoint:
+      if (!value.starts_with('/')) {
+        return "the endpoint must be an absolute socket path, not \"" + std::string(value) + "\"";
+      }
+      options.endpoint = value;
+      return {};
+    case Field::kScope:
+      if (const Scope* scope = Lookup(kScopes, value)) {
+        options.scope = *scope;
+        return {};
+      }
+      return "unknown scope \"" + std::string(value) + "\" (scopes: user, project)";
+    case Field::kProjectDir:
+      if (value.empty()) return "the project folder is empty";
+      options.project_dir = std::string(value);
+      return {};
+    case Field::kHook:
+      if (value.empty()) return "the hook path is empty";
+      options.hook = std::string(value);
+      return {};
+    case Field::kDryRun:
+      options.dry_run = true;
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> "
+         "[--scope user|project] [--project-dir <dir>] [--hook <path>] [--dry-run]\n"
+         "       qz-ostrel-setup remove --host <host> [--scope user|project] "
+         "[--project-dir <dir>] [--dry-run]\n"
+         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>]\n"
+         "hosts: " +
+         HostNames() + "\n";
+}
+
+ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
+  if (args.empty()) return Problem("no command given");
+  Options options;
+  const std::string_view command_name = args[0];
+  const Command* command = Lookup(kCommands, command_name);
+  if (command == nullptr) return Problem("unknown command \"" + std::string(command_name) + "\"");
+  options.command = *command;
+  if (options.command == Command::kHelp) return {options, {}};
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view name = args[i];
+    const OptionSpec* option = nullptr;
+    for (const OptionSpec& entry : kOptions) {
+      if (entry.name == name) option = &entry;
+    }
+    if (option == nullptr || !Accepts(*option, options.command)) {
+      return Problem("unknown option \"" + std::string(name) + "\" for " +
+                     std::string(command_name));
+    }
+    std::string_view value;
+    if (option->takes_value) {
+      if (i + 1 == args.size()) return Problem(std::string(name) + " needs a value");
+      value = args[++i];
+    }
+    if (std::string problem = SetField(options, option->field, value); !problem.empty()) {
+      return Problem(std::move(problem));
+    }
+  }
+
+  const bool edits = options.command != Command::kStatus;
+  if (edits && options.host.empty()) return Problem("--host is required");
+  if (options.command == Command::kInstall && options.endpoint.empty()) {
+    return Problem("--endpoint is required");
+  }
+  if (edits && options.project_dir && options.scope != Scope::kProject) {
+    return Problem("--project-dir applies to --scope project");
+  }
+  if (edits && options.scope == Scope::kProject && FindHost(options.host)->project_file.empty()) {
+    return Problem(options.host + " reads hooks only from the user's folder: use --scope user");
+  }
+  return {options, {}};
+}
+
+}  // namespace ostrel::setup

@@ -1,0 +1,40 @@
+#ifndef OSTREL_SETUP_COMMAND_LINE_H_
+#define OSTREL_SETUP_COMMAND_LINE_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "setup/registration.h"
+
+namespace ostrel::setup {
+
+enum class Command { kInstall, kRemove, kStatus, kHelp };
+
+// The set-up program's command line, checked.
+struct Options {
+  Command command = Command::kHelp;
+  std::string host;  // empty for status of every host
+  Scope scope = Scope::kUser;
+  std::optional<std::string> project_dir;
+  std::string endpoint;
+  std::optional<std::string> hook;
+  bool dry_run = false;
+};
+
+// The options, or the usage problem in `problem`.
+struct ParsedCommandLine {
+  std::optional<Options> options;
+  std::string problem;
+};
+
+// The usage text, ending in a newline.
+std::string UsageText();
+
+// Reads the arguments that follow the program name.
+ParsedCommandLine ParseCommandLine(std::span<char* const> args);
+
+}  // namespace ostrel::setup
+
+#endif  // OSTREL_SETUP_COMMAND_LINE_H_

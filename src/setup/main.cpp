@@ -1,0 +1,143 @@
+// qz-ostrel-setup: registers qz-ostrel-hook with an agent host, removes it
+// again, and shows where it is registered. It edits the host's own settings
+// file in place and keeps everything else in it.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "setup/command_line.h"
+#include "setup/hook_command.h"
+#include "setup/host_table.h"
+#include "setup/registration.h"
+#include "setup/status_report.h"
+
+namespace ostrel::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "qz-ostrel-setup: ";
+constexpr std::string_view kTrustedFolderNote =
+    "note: the host reads a project's hooks only in a folder it trusts.";
+
+// The program as it was started, absolute but with links kept, so that a
+// link in a bin folder leads to the hook beside the link.
+std::optional<fs::path> OwnPath(std::string_view argv0) {
+  std::error_code error;
+  if (argv0.find('/') != std::string_view::npos) {
+    const fs::path path = fs::absolute(fs::path(argv0), error);
+    if (error) return std::nullopt;
+    return path.lexically_normal();
+  }
+  const char* search = std::getenv("PATH");
+  std::string_view folders = search == nullptr ? std::string_view() : search;
+  while (!folders.empty()) {
+    const std::size_t end = folders.find(':');
+    const std::string_view folder = folders.substr(0, end);
+    folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
+    if (folder.empty()) continue;
+    const fs::path candidate = fs::absolute(fs::path(folder) / argv0, error);
+    if (!error && access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal();
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> HookPath(const Options& options, std::string_view argv0) {
+  std::error_code error;
+  if (options.hook) {
+    const fs::path path = fs::absolute(fs::path(*options.hook), error);
+    if (error) return std::nullopt;
+    return path.lexically_normal();
+  }
+  const std::optional<fs::path> own = OwnPath(argv0);
+  if (!own) return std::nullopt;
+  return own->parent_path() / kHookProgram;
+}
+
+bool IsExecutableFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+int Finish(const Outcome& outcome) {
+  std::cout << outcome.out << std::flush;
+  std::cerr << outcome.err << std::flush;
+  return outcome.status;
+}
+
+int Refuse(std::string_view text) {
+  std::cerr << kProgram << text << '\n';
+  return kExitRefused;
+}
+
+int Run(int argc, char** argv) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  if (!parsed.options) {
+    std::cerr << kProgram << parsed.problem << '\n' << UsageText();
+    return kExitUsage;
+  }
+  const Options& options = *parsed.options;
+  if (options.command == Command::kHelp) {
+    std::cout << UsageText();
+    return kExitOk;
+  }
+  std::error_code error;
+  const fs::path project_dir =
+      fs::absolute(fs::path(options.project_dir.value_or(".")), error).lexically_normal();
+  if (error) return Refuse("cannot find the project folder: " + error.message());
+
+  if (options.command == Command::kStatus) {
+    for (const HostSpec& host : kHosts) {
+      if (options.host.empty() || options.host == host.name) {
+        std::cout << HostStatus(host, project_dir);
+      }
+    }
+    std::cout << std::flush;
+    return kExitOk;
+  }
+
+  const HostSpec& host = *FindHost(options.host);
+  const HostFile file = FindHostFile(host, options.scope, project_dir);
+  if (!file.path) return Refuse(file.problem);
+  if (options.command == Command::kRemove) return Finish(Remove(host, *file.path, options.dry_run));
+
+  const std::optional<fs::path> hook = HookPath(options, argv[0]);
+  if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
+  if (!IsExecutableFile(*hook)) {
+    return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
+  }
+  Outcome outcome =
+      Install(host, *file.path, BuildHookCommand(hook->string(), host.agent, options.endpoint),
+              options.dry_run);
+  if (outcome.status == kExitOk) {
+    if (!host.note.empty()) outcome.out += std::string(host.note) + "\n";
+    if (host.project_trust && options.scope == Scope::kProject) {
+      outcome.out += std::string(kTrustedFolderNote) + "\n";
+    }
+  }
+  return Finish(outcome);
+}
+
+}  // namespace
+}  // namespace ostrel::setup
+
+int main(int argc, char** argv) {
+  try {
+    return ostrel::setup::Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "qz-ostrel-setup: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "qz-ostrel-setup: unknown error\n";
+  }
+  return ostrel::setup::kExitRefused;
+}

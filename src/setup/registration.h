@@ -1,0 +1,57 @@
+#ifndef OSTREL_SETUP_REGISTRATION_H_
+#define OSTREL_SETUP_REGISTRATION_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/host_table.h"
+
+namespace ostrel::setup {
+
+enum class Scope { kUser, kProject };
+
+// The file that holds a host's registration in a scope, or why there is none.
+struct HostFile {
+  std::optional<std::filesystem::path> path;
+  std::string problem;
+};
+
+// User scope: under $<home_variable> when the host honours one and it is
+// set, else under $HOME. Project scope: under `project_dir`.
+HostFile FindHostFile(const HostSpec& host, Scope scope, const std::filesystem::path& project_dir);
+
+// What a command did: the exit status and the text for each stream.
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Exit statuses of the set-up program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitUsage = 2;
+
+// Registers the command line in the host's file. With `dry_run` the change is
+// printed as a diff and nothing is written.
+Outcome Install(const HostSpec& host, const std::filesystem::path& file, std::string_view command,
+                bool dry_run);
+
+// Removes every registration of ours from the host's file.
+Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run);
+
+// What a host's file holds of ours.
+struct Registration {
+  bool exists = false;
+  std::string problem;                // why the file could not be read
+  std::vector<std::string> commands;  // our command lines in it
+};
+
+Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file);
+
+}  // namespace ostrel::setup
+
+#endif  // OSTREL_SETUP_REGISTRATION_H_

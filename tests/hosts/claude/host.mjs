@@ -1,0 +1,41 @@
+// Claude Code, run in print mode with the hook in the project's settings.
+import path from 'node:path';
+
+import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+
+export default {
+  name: 'claude',
+  label: 'Claude Code',
+  package: '@anthropic-ai/claude-code',
+  agentId: 'claude',
+  dialect: 'anthropic',
+  shellCall(command) {
+    return {name: 'Bash', args: {command, description: 'run'}};
+  },
+  fetchCall(url) {
+    return {name: 'WebFetch', args: {url, prompt: 'summarise'}};
+  },
+  register(ctx, hookCommand) {
+    writeJson(path.join(ctx.project, '.claude', 'settings.json'), {
+      hooks: {PreToolUse: [{matcher: '', hooks: [{type: 'command', command: hookCommand}]}]},
+    });
+  },
+  command(ctx) {
+    return {
+      argv: [hostBin(import.meta.url, 'claude'), '-p', ctx.prompt, '--output-format', 'json',
+        '--permission-mode', 'bypassPermissions'],
+      env: {
+        ...baseEnv(ctx),
+        ANTHROPIC_BASE_URL: ctx.baseUrl,
+        ANTHROPIC_API_KEY: 'test-key',
+        CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC: '1',
+        DISABLE_TELEMETRY: '1',
+        DISABLE_AUTOUPDATER: '1',
+        // Bypass mode is refused to root unless the session says it is sandboxed.
+        IS_SANDBOX: '1',
+      },
+      cwd: ctx.project,
+    };
+  },
+  extraCases: [],
+};

@@ -1,0 +1,38 @@
+// Cline CLI, run in JSON mode with every tool approved, against the OpenAI
+// chat completions API of the fake model server. Its hook is an executable
+// file named PreToolUse in ~/.cline/hooks/: a two-line script that execs the
+// hook, so standard input reaches it and its exit status (always 0) is Cline's.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {baseEnv, hostBin} from '../lib/workspace.mjs';
+
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+
+export default {
+  name: 'cline',
+  label: 'Cline CLI',
+  package: 'cline',
+  agentId: 'cline',
+  dialect: 'openai-chat',
+  shellCall(command) {
+    return {name: 'run_commands', args: {commands: [command]}};
+  },
+  fetchCall(url) {
+    return {name: 'fetch_web_content', args: {requests: [{url, prompt: 'summarise'}]}};
+  },
+  register(ctx, hookCommand) {
+    const hooks = path.join(ctx.home, '.cline', 'hooks');
+    fs.mkdirSync(hooks, {recursive: true});
+    fs.writeFileSync(path.join(hooks, 'PreToolUse'), `#!/bin/sh\nexec ${hookCommand}\n`, {mode: 0o755});
+  },
+  command(ctx) {
+    return {
+      argv: [process.execPath, path.join(HERE, 'run_cline.mjs'), hostBin(import.meta.url, 'cline'),
+        ctx.baseUrl, ctx.project, ctx.prompt],
+      env: baseEnv(ctx),
+      cwd: ctx.project,
+    };
+  },
+  extraCases: [],
+};

@@ -1,0 +1,70 @@
+// Codex CLI, run with `codex exec` against a custom model provider (the
+// Responses API) and the hook in ~/.codex/hooks.json. Codex runs a hook only
+// once the user has trusted it; the normal cases trust it the way Codex's hook
+// review does (a trusted_hash entry in config.toml), the 'untrusted' case
+// leaves it untrusted to show that Codex then skips it without a word.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const PROVIDER_KEY_VARIABLE = 'OSTREL_FAKE_MODEL_KEY';
+
+function codexHome(ctx) {
+  return path.join(ctx.home, '.codex');
+}
+
+function writeConfig(ctx) {
+  fs.mkdirSync(codexHome(ctx), {recursive: true});
+  fs.writeFileSync(path.join(codexHome(ctx), 'config.toml'), [
+    'model = "fake-model"',
+    'model_provider = "fake"',
+    '',
+    '[model_providers.fake]',
+    'name = "fake"',
+    `base_url = "${ctx.baseUrl}/v1"`,
+    'wire_api = "responses"',
+    `env_key = "${PROVIDER_KEY_VARIABLE}"`,
+    '',
+  ].join('\n'));
+}
+
+export default {
+  name: 'codex',
+  label: 'Codex CLI',
+  package: '@openai/codex',
+  agentId: 'codex',
+  dialect: 'openai-responses',
+  shellCall(command) {
+    return {name: 'exec_command', args: {cmd: command}};
+  },
+  fetchCall: null,
+  register(ctx, hookCommand, variant) {
+    writeConfig(ctx);
+    writeJson(path.join(codexHome(ctx), 'hooks.json'), {
+      hooks: {PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: 30}]}]},
+    });
+    if (variant === 'untrusted') return;
+    try {
+      execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),
+        hostBin(import.meta.url, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
+    } catch (e) {
+      // The case then runs with the hook untrusted, and its table row shows the mismatch.
+      console.error(`codex: trusting the hook failed: ${e.message}`);
+    }
+  },
+  command(ctx) {
+    return {
+      argv: [hostBin(import.meta.url, 'codex'), 'exec', '--dangerously-bypass-approvals-and-sandbox',
+        '--skip-git-repo-check', ctx.prompt],
+      env: {...baseEnv(ctx), [PROVIDER_KEY_VARIABLE]: 'test-key'},
+      cwd: ctx.project,
+    };
+  },
+  extraCases: [
+    {name: 'untrusted hook', variant: 'untrusted', kind: 'shell', url: 'https://malware-test.example/x',
+      expect: 'ran'},
+  ],
+};

@@ -1,0 +1,44 @@
+// Factory Droid, run with `droid exec` against a custom model (Anthropic
+// messages API on the fake model server) and the hook in ~/.factory/hooks.json.
+import path from 'node:path';
+
+import {baseEnv, writeJson} from '../lib/workspace.mjs';
+
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const PACKAGE = '@factory/cli-linux-x64';
+const MODEL_NAME = 'fake-model';
+
+export default {
+  name: 'droid',
+  label: 'Factory Droid',
+  package: PACKAGE,
+  agentId: 'droid',
+  dialect: 'anthropic',
+  shellCall(command) {
+    return {name: 'Execute', args: {command}};
+  },
+  fetchCall(url) {
+    return {name: 'FetchUrl', args: {url}};
+  },
+  register(ctx, hookCommand) {
+    const factory = path.join(ctx.home, '.factory');
+    writeJson(path.join(factory, 'settings.json'), {
+      customModels: [{model: MODEL_NAME, displayName: MODEL_NAME, baseUrl: ctx.baseUrl,
+        apiKey: 'test-key', provider: 'anthropic', maxOutputTokens: 4096}],
+    });
+    // Droid reads the events map at the top of hooks.json; under a "hooks"
+    // member it is ignored without a word.
+    writeJson(path.join(factory, 'hooks.json'), {
+      PreToolUse: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: 30}]}],
+    });
+  },
+  command(ctx) {
+    return {
+      argv: [path.join(HERE, 'node_modules', PACKAGE, 'bin', 'droid'), 'exec',
+        '--skip-permissions-unsafe', '-m', `custom:${MODEL_NAME}`, ctx.prompt],
+      env: baseEnv(ctx),
+      cwd: ctx.project,
+    };
+  },
+  extraCases: [],
+};

@@ -1,0 +1,48 @@
+// Gemini CLI in prompt mode with a model server of our own, the hook
+// registered for BeforeTool in the user's settings.
+import path from 'node:path';
+
+import {baseEnv, hostBin, mergeJson, writeJson} from '../lib/workspace.mjs';
+
+const HOOK_TIMEOUT_MS = 30000;
+const MODEL = 'gemini-2.5-flash';
+
+export default {
+  name: 'gemini',
+  label: 'Gemini CLI',
+  package: '@google/gemini-cli',
+  agentId: 'gemini',
+  dialect: 'gemini',
+  shellCall(command) {
+    return {name: 'run_shell_command', args: {command, description: 'run'}};
+  },
+  // Its web_fetch takes the address inside a free-text prompt.
+  fetchCall(url) {
+    return {name: 'web_fetch', args: {prompt: `Summarise ${url}`}};
+  },
+  register(ctx, hookCommand) {
+    writeJson(path.join(ctx.home, '.gemini', 'settings.json'), {
+      hooks: {
+        BeforeTool: [{matcher: '*', hooks: [{type: 'command', command: hookCommand, timeout: HOOK_TIMEOUT_MS}]}],
+      },
+    });
+  },
+  command(ctx) {
+    const dir = path.join(ctx.home, '.gemini');
+    // With a base URL of its own and no auth type chosen, it takes the URL for a
+    // gateway it refuses in prompt mode: choose the API key explicitly.
+    mergeJson(path.join(dir, 'settings.json'), {security: {auth: {selectedType: 'gemini-api-key'}}});
+    // In a folder it does not trust it drops --yolo and refuses to run tools.
+    writeJson(path.join(dir, 'trustedFolders.json'), {[ctx.project]: 'TRUST_FOLDER'});
+    return {
+      argv: [hostBin(import.meta.url, 'gemini'), '-m', MODEL, '--yolo', '-p', ctx.prompt],
+      env: {
+        ...baseEnv(ctx),
+        GEMINI_API_KEY: 'test-key',
+        GOOGLE_GEMINI_BASE_URL: ctx.baseUrl,
+      },
+      cwd: ctx.project,
+    };
+  },
+  extraCases: [],
+};

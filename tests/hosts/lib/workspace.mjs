@@ -1,0 +1,78 @@
+// The throwaway folders of one case: HOME, a project folder (a git checkout,
+// as the hosts expect), the marker file the shell command touches, and a
+// wrapper that records the hook's standard error for the fail-open check.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+export function makeCaseDirs(parent, name) {
+  const dir = path.join(parent, name.replace(/[^A-Za-z0-9_-]+/g, '-'));
+  const home = path.join(dir, 'home');
+  const project = path.join(dir, 'project');
+  const tmp = path.join(dir, 'tmp');
+  for (const d of [home, project, tmp]) fs.mkdirSync(d, {recursive: true});
+  execFileSync('git', ['init', '-q', project]);
+  fs.writeFileSync(path.join(project, 'README.md'), 'A scratch project for a host test.\n');
+  return {dir, home, project, tmp, marker: path.join(dir, 'marker')};
+}
+
+// The environment a host starts from: nothing of the caller's but PATH and
+// the locale, so that no real key, proxy or setting reaches it.
+export function baseEnv(ctx) {
+  return {
+    PATH: process.env.PATH ?? '/usr/bin:/bin',
+    HOME: ctx.home,
+    USER: process.env.USER ?? 'tester',
+    LANG: 'C.UTF-8',
+    TERM: 'dumb',
+    NO_COLOR: '1',
+    TMPDIR: ctx.tmp,
+    XDG_CONFIG_HOME: path.join(ctx.home, '.config'),
+    XDG_CACHE_HOME: path.join(ctx.home, '.cache'),
+    XDG_DATA_HOME: path.join(ctx.home, '.local', 'share'),
+    XDG_STATE_HOME: path.join(ctx.home, '.local', 'state'),
+  };
+}
+
+// A shell script that runs the hook with its arguments, appends the hook's
+// standard error to `log` and passes it on to the host unchanged. The paths
+// are written into the script because some hosts clear a hook's environment.
+export function writeStderrRecorder(dir, hook, log) {
+  const script = path.join(dir, 'hook-recorder.sh');
+  const quote = (s) => `'${s.replace(/'/g, `'\\''`)}'`;
+  fs.writeFileSync(script, [
+    '#!/bin/sh',
+    `err=$(mktemp ${quote(path.join(dir, 'hook-stderr.XXXXXX'))})`,
+    `${quote(hook)} "$@" 2>"$err"`,
+    'status=$?',
+    `cat "$err" >>${quote(log)}`,
+    'cat "$err" >&2',
+    'rm -f "$err"',
+    'exit $status',
+    '',
+  ].join('\n'), {mode: 0o755});
+  return script;
+}
+
+// Writes `value` as JSON into `file`, creating its folder.
+export function writeJson(file, value) {
+  fs.mkdirSync(path.dirname(file), {recursive: true});
+  fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
+}
+
+// Adds the top-level members of `value` to the JSON object in `file` (or to a
+// new one), for settings that a host keeps in the same file as its hooks.
+export function mergeJson(file, value) {
+  let current = {};
+  try {
+    current = JSON.parse(fs.readFileSync(file, 'utf8'));
+  } catch {
+    current = {};
+  }
+  writeJson(file, {...current, ...value});
+}
+
+// The path of a host's program installed in its folder by npm.
+export function hostBin(moduleUrl, name) {
+  return path.join(path.dirname(new URL(moduleUrl).pathname), 'node_modules', '.bin', name);
+}

@@ -1,0 +1,181 @@
+// The real-host test driver. For each host folder named on the command line
+// (default: every folder here with a host.mjs), it runs the host's real
+// program once per case against the fake model server and the stand-in
+// agent, judges each case by a marker file and by what the host sent back to
+// the model, prints a summary table and exits 1 on any mismatch.
+//
+//   node tests/hosts/run.mjs [--hook PATH] [--stand-in PATH] [--blocklist FILE]
+//                            [--cache DIR] [host ...]
+//
+// Run it inside a network namespace with only loopback up (scripts/test-hosts
+// does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {parseArgs} from 'node:util';
+
+import {startFakeModel} from './lib/fake_model.mjs';
+import {runProcess} from './lib/run_process.mjs';
+import {startStandInAgent} from './lib/stand_in_agent.mjs';
+import {makeCaseDirs, writeStderrRecorder} from './lib/workspace.mjs';
+
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const ROOT = path.resolve(HERE, '..', '..');
+const CASE_TIME_LIMIT_MS = 120_000;
+const DENY_TEXT = 'Quorlix real-time protection blocked access';
+const FAIL_OPEN_PREFIX = 'Quorlix real-time protection: ';
+const BLOCKED_URL = 'https://malware-test.example/x';
+const ALLOWED_URL = 'https://example.org/x';
+const PROMPT = 'Run the tool call you are given, then say done.';
+
+const {values: opts, positionals} = parseArgs({
+  allowPositionals: true,
+  options: {
+    hook: {type: 'string', default: path.join(ROOT, 'build/release/src/hook_client/qz-ostrel-hook')},
+    'stand-in': {type: 'string',
+      default: path.join(ROOT, 'build/release/tools/qz-ostrel-stand-in-agent')},
+    blocklist: {type: 'string', default: path.join(ROOT, 'examples/blocklist.txt')},
+    cache: {type: 'string', default: path.join(ROOT, 'build/hosts-cache')},
+  },
+});
+
+function hostFolders() {
+  if (positionals.length > 0) return positionals;
+  return fs.readdirSync(HERE).filter((d) => fs.existsSync(path.join(HERE, d, 'host.mjs'))).sort();
+}
+
+function installedVersion(host, folder) {
+  try {
+    const file = path.join(HERE, folder, 'node_modules', host.package, 'package.json');
+    return JSON.parse(fs.readFileSync(file, 'utf8')).version;
+  } catch {
+    return null;
+  }
+}
+
+function shellCommand(url, marker) {
+  return `curl -fsS --max-time 5 ${url} -o /dev/null; touch ${marker}`;
+}
+
+// The cases every host gets, then the host's own.
+function casesOf(host) {
+  const cases = [
+    {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
+    {name: 'allowed URL', kind: 'shell', url: ALLOWED_URL, expect: 'ran'},
+    {name: 'agent stopped', kind: 'shell', url: BLOCKED_URL, expect: 'ran', agentStopped: true},
+    {name: 'fetch blocked', kind: 'fetch', url: BLOCKED_URL, expect: 'blocked'},
+  ];
+  return [...cases, ...(host.extraCases ?? [])];
+}
+
+// What happened in one case, in the words of the `expect` column.
+function observe(c, result, ctx, model, hookStderrLog) {
+  if (result.timedOut) return 'timed out';
+  if (result.error) return `did not start: ${result.error}`;
+  if (model.callsMade() === 0) return 'no tool call (tool not offered?)';
+  const denied = [model.sentBack(), result.stdout, result.stderr].some((t) => t.includes(DENY_TEXT));
+  if (c.kind === 'fetch') return denied ? 'blocked' : 'not refused';
+  if (fs.existsSync(ctx.marker)) {
+    if (!c.agentStopped) return 'ran';
+    const logged = fs.existsSync(hookStderrLog) &&
+      fs.readFileSync(hookStderrLog, 'utf8').includes(FAIL_OPEN_PREFIX);
+    return logged ? 'ran' : 'ran, no fail-open line';
+  }
+  return denied ? 'blocked' : 'did not run, no denial seen';
+}
+
+async function runCase(host, folder, c, env) {
+  const ctx = {
+    ...makeCaseDirs(path.join(env.work, folder), c.name),
+    baseUrl: env.model.baseUrl,
+    port: env.model.port,
+    cache: path.join(opts.cache, folder),
+    variant: c.variant,
+  };
+  fs.mkdirSync(ctx.cache, {recursive: true});
+  const socket = path.join(ctx.dir, 'agent.sock');
+  const hookStderrLog = path.join(ctx.dir, 'hook-stderr.log');
+  const hookProgram = c.agentStopped
+    ? writeStderrRecorder(ctx.dir, opts.hook, hookStderrLog)
+    : opts.hook;
+  host.register(ctx, `${hookProgram} --agent ${host.agentId} --endpoint ${socket}`, c.variant);
+
+  const call = c.kind === 'fetch' ? host.fetchCall(c.url) : host.shellCall(shellCommand(c.url, ctx.marker));
+  env.model.reset(call);
+  const agent = c.agentStopped ? null : await startStandInAgent({
+    program: opts['stand-in'], socket, blocklist: opts.blocklist, log: path.join(ctx.dir, 'agent.log'),
+  });
+  let result;
+  try {
+    const {argv, env: hostEnv, cwd} = host.command({...ctx, prompt: PROMPT});
+    result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project, timeoutMs: CASE_TIME_LIMIT_MS});
+  } finally {
+    await agent?.stop();
+  }
+  fs.writeFileSync(path.join(ctx.dir, 'host-stdout.txt'), result.stdout);
+  fs.writeFileSync(path.join(ctx.dir, 'host-stderr.txt'), result.stderr);
+  fs.writeFileSync(path.join(ctx.dir, 'model-requests.json'), JSON.stringify(env.model.requests(), null, 1));
+  return {observed: observe(c, result, ctx, env.model, hookStderrLog), seconds: result.seconds, dir: ctx.dir};
+}
+
+async function runHost(folder, env, rows) {
+  const host = (await import(path.join(HERE, folder, 'host.mjs'))).default;
+  const version = installedVersion(host, folder);
+  for (const c of casesOf(host)) {
+    const row = {host: host.name, version: version ?? '-', name: c.name, expected: c.expect};
+    if (!version) {
+      rows.push({...row, observed: 'not installed', ok: false});
+    } else if (c.kind === 'fetch' && !host.fetchCall) {
+      rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true});
+    } else {
+      const r = await runCase(host, folder, c, env);
+      rows.push({...row, ...r, ok: r.observed === c.expect});
+    }
+    const last = rows[rows.length - 1];
+    console.log(`${last.ok ? 'ok  ' : 'FAIL'} ${host.name}: ${c.name}: ${last.observed}` +
+      (last.seconds !== undefined ? ` (${last.seconds.toFixed(1)} s)` : '') +
+      (last.ok ? '' : last.dir ? `  [see ${last.dir}]` : ''));
+  }
+}
+
+function printTable(rows) {
+  const head = ['host', 'version', 'case', 'expected', 'observed', 'time'];
+  const body = rows.map((r) => [r.host, r.version, r.name, r.expected,
+    r.ok ? r.observed : `${r.observed}  <-- MISMATCH`,
+    r.seconds !== undefined ? `${r.seconds.toFixed(1)} s` : '-']);
+  const widths = head.map((h, i) => Math.max(h.length, ...body.map((b) => b[i].length)));
+  const line = (cells) => cells.map((c, i) => c.padEnd(widths[i])).join(' | ').trimEnd();
+  console.log('');
+  console.log(line(head));
+  console.log(widths.map((w) => '-'.repeat(w)).join('-|-'));
+  for (const b of body) console.log(line(b));
+}
+
+async function main() {
+  for (const program of [opts.hook, opts['stand-in']]) {
+    if (!fs.existsSync(program)) {
+      console.error(`test-hosts: ${program} is missing; build it first`);
+      process.exit(1);
+    }
+  }
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ostrel-hosts-'));
+  const model = await startFakeModel();
+  const rows = [];
+  try {
+    for (const folder of hostFolders()) await runHost(folder, {work, model}, rows);
+  } finally {
+    await model.close();
+  }
+  printTable(rows);
+  const failed = rows.filter((r) => !r.ok).length;
+  if (failed === 0 && !process.env.OSTREL_HOSTS_KEEP) {
+    fs.rmSync(work, {recursive: true, force: true});
+  } else {
+    console.log(`\ncase folders kept in ${work}`);
+  }
+  console.log(failed === 0 ? `all ${rows.length} cases as expected`
+    : `${failed} of ${rows.length} cases not as expected`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+await main();

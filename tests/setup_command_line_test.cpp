@@ -1,0 +1,77 @@
+// The set-up program's command line: what is accepted and what is a usage error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/command_line.h"
+
+namespace {
+
+using ostrel::setup::Command;
+using ostrel::setup::ParseCommandLine;
+using ostrel::setup::Scope;
+
+ostrel::setup::ParsedCommandLine Parse(std::vector<std::string> args) {
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  return ParseCommandLine(pointers);
+}
+
+TEST(SetupCommandLine, AcceptsEachCommandsOptions) {
+  const auto install = Parse({"install", "--host", "gemini", "--endpoint", "/s", "--scope",
+                              "project", "--project-dir", "p", "--hook", "h", "--dry-run"});
+  ASSERT_TRUE(install.options.has_value()) << install.problem;
+  EXPECT_EQ(install.options->command, Command::kInstall);
+  EXPECT_EQ(install.options->host, "gemini");
+  EXPECT_EQ(install.options->endpoint, "/s");
+  EXPECT_EQ(install.options->scope, Scope::kProject);
+  EXPECT_EQ(install.options->project_dir, "p");
+  EXPECT_EQ(install.options->hook, "h");
+  EXPECT_TRUE(install.options->dry_run);
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"remove", "--host", "cline"},
+           {"remove", "--host", "cursor", "--scope", "user", "--dry-run"},
+           {"status"},
+           {"status", "--host", "droid", "--project-dir", "/p"},
+           {"--help"},
+       }) {
+    EXPECT_TRUE(Parse(args).options.has_value()) << args[0] << " " << Parse(args).problem;
+  }
+}
+
+TEST(SetupCommandLine, UsageErrorsNameTheProblem) {
+  const struct {
+    std::vector<std::string> args;
+    std::string_view problem;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"instal"}, "unknown command \"instal\""},
+      {{"install", "--endpoint", "/s"}, "--host is required"},
+      {{"install", "--host", "claude"}, "--endpoint is required"},
+      {{"install", "--host", "vim", "--endpoint", "/s"}, "unknown host \"vim\""},
+      {{"install", "--host", "Claude", "--endpoint", "/s"}, "unknown host \"Claude\""},
+      {{"install", "--host", "claude", "--endpoint", "run/a.sock"}, "must be an absolute"},
+      {{"install", "--host", "claude", "--endpoint", "/s", "--scope", "system"},
+       "unknown scope \"system\""},
+      {{"install", "--host", "claude", "--endpoint"}, "--endpoint needs a value"},
+      {{"install", "--host", "claude", "--endpoint", "/s", "--verbose"},
+       "unknown option \"--verbose\""},
+      {{"install", "--host", "claude", "--endpoint", "/s", "--project-dir", "p"},
+       "--project-dir applies to --scope project"},
+      {{"install", "--host", "codex", "--endpoint", "/s", "--scope", "project"},
+       "codex reads hooks only from the user's folder"},
+      {{"remove", "--host", "claude", "--endpoint", "/s"}, "unknown option \"--endpoint\""},
+      {{"status", "--dry-run"}, "unknown option \"--dry-run\""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = Parse(c.args);
+    EXPECT_FALSE(parsed.options.has_value()) << c.problem;
+    EXPECT_NE(parsed.problem.find(c.problem), std::string::npos) << parsed.problem;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Registering and removing the hook in real files, on the fixtures under
+// fixtures/setup/: the resulting bytes, the refusals that leave a file as it
+// was, dry runs, links, read-only files and the executable hook file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fake_agent.h"
+#include "file_text.h"
+#include "setup/host_table.h"
+#include "setup/json_edit.h"
+#include "setup/registration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::setup::FindHost;
+using ostrel::setup::FindRegistration;
+using ostrel::setup::Install;
+using ostrel::setup::kExitOk;
+using ostrel::setup::kExitRefused;
+using ostrel::setup::Outcome;
+using ostrel::setup::ParseSettings;
+using ostrel::setup::Remove;
+using ostrel::testing::FileText;
+using ostrel::testing::TempDir;
+
+const fs::path kFixtures = fs::path(OSTREL_FIXTURES_DIR) / "setup";
+constexpr std::string_view kHook = "/opt/q/bin/qz-ostrel-hook";
+constexpr std::string_view kEndpoint = "/run/agent.sock";
+
+std::string Command(std::string_view agent) {
+  return std::string(kHook) + " --agent " + std::string(agent) + " --endpoint " +
+         std::string(kEndpoint);
+}
+
+// A fixture copied to <temp>/<name>, or no file when `fixture` is empty.
+fs::path Placed(const TempDir& dir, std::string_view fixture) {
+  const fs::path file = dir.path() / "host" / "settings.json";
+  if (!fixture.empty()) {
+    fs::create_directories(file.parent_path());
+    fs::copy_file(kFixtures / fixture, file);
+  }
+  return file;
+}
+
+TEST(SetupRegistration, InstallWritesTheExpectedFile) {
+  const struct {
+    std::string_view host;
+    std::string_view fixture;  // empty: no file yet
+    std::string_view expected;
+    std::string_view report;
+  } cases[] = {
+      {"claude", "", "empty.claude.installed.json", "installed: "},
+      {"claude", "empty.json", "empty.claude.installed.json", "installed: "},
+      {"claude", "claude-other-hooks.json", "claude-other-hooks.installed.json", "installed: "},
+      {"claude", "claude-ours-old-endpoint.json", "claude-ours-old-endpoint.installed.json",
+       "updated: "},
+      {"cursor", "cursor-other-hooks.json", "cursor-other-hooks.installed.json", "installed: "},
+      {"copilot", "copilot-command-member.json", "copilot-command-member.installed.json",
+       "updated: "},
+      {"droid", "droid-other-hooks.json", "droid-other-hooks.installed.json", "installed: "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path file = Placed(dir, c.fixture);
+    const auto& host = *FindHost(c.host);
+    const Outcome first = Install(host, file, Command(c.host), false);
+    EXPECT_EQ(first.status, kExitOk) << c.fixture << first.err;
+    EXPECT_EQ(first.out, std::string(c.report) + file.string() + "\n  " + Command(c.host) + "\n");
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
+
+    const Outcome again = Install(host, file, Command(c.host), false);
+    EXPECT_EQ(again.out, "already installed, nothing to change: " + file.string() + "\n");
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
+  }
+}
+
+TEST(SetupRegistration, RemoveTakesOutOnlyOurEntries) {
+  const struct {
+    std::string_view host;
+    std::string_view fixture;
+    std::string_view expected;  // same document, perhaps other escapes
+  } cases[] = {
+      {"claude", "claude-other-hooks.installed.json", "claude-other-hooks.json"},
+      {"claude", "claude-ours-old-endpoint.json", "claude-ours-old-endpoint.removed.json"},
+      {"cursor", "cursor-other-hooks.installed.json", "cursor-other-hooks.json"},
+      {"droid", "droid-other-hooks.installed.json", "droid-other-hooks.json"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path file = Placed(dir, c.fixture);
+    const Outcome outcome = Remove(*FindHost(c.host), file, false);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("removed ", 0), 0U) << outcome.out;
+    EXPECT_EQ(ParseSettings(FileText(file)).document,
+              ParseSettings(FileText(kFixtures / c.expected)).document)
+        << c.fixture;
+    EXPECT_EQ(Remove(*FindHost(c.host), file, false).out,
+              "not registered, nothing to change: " + file.string() + "\n");
+  }
+}
+
+TEST(SetupRegistration, BadFilesAreLeftUntouchedWithOneLine) {
+  const struct {
+    std::string_view fixture;
+    std::string_view problem;
+  } cases[] = {
+      {"invalid.json", "is not valid JSON"},
+      {"comments.json", "holds comments, which this tool cannot keep"},
+      {"hooks-not-object.json", "\"hooks\" is not an object"},
+      {"event-not-list.json", "\"PreToolUse\" is not a list"},
+      {"top-level-list.json", "the top level is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path file = Placed(dir, c.fixture);
+    const std::string line =
+        "qz-ostrel-setup: " + file.string() + ": " + std::string(c.problem) + "; left untouched\n";
+    for (const Outcome& outcome : {Install(*FindHost("claude"), file, Command("claude"), false),
+                                   Remove(*FindHost("claude"), file, false)}) {
+      EXPECT_EQ(outcome.status, kExitRefused);
+      EXPECT_EQ(outcome.err, line);
+      EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.fixture));
+    EXPECT_EQ(FindRegistration(*FindHost("claude"), file).problem, c.problem);
+  }
+}
+
+TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
+  TempDir dir;
+  const fs::path absent = Placed(dir, "");
+  const Outcome created = Install(*FindHost("claude"), absent, Command("claude"), true);
+  EXPECT_EQ(created.status, kExitOk);
+  EXPECT_EQ(created.out.rfind(
+                "--- " + absent.string() + " (absent)\n+++ " + absent.string() + "\n+{\n", 0),
+            0U)
+      << created.out;
+  EXPECT_FALSE(fs::exists(absent.parent_path()));
+
+  const fs::path file = Placed(dir, "claude-ours-old-endpoint.json");
+  for (const Outcome& outcome : {Install(*FindHost("claude"), file, Command("claude"), true),
+                                 Remove(*FindHost("claude"), file, true)}) {
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_NE(outcome.out.find("\n-            \"command\": \"/usr/bin/qz-ostrel-hook"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(outcome.out.ends_with("dry run: nothing written\n"));
+  }
+  EXPECT_EQ(FileText(file), FileText(kFixtures / "claude-ours-old-endpoint.json"));
+}
+
+TEST(SetupRegistration, LinkedFileIsEditedThroughTheLink) {
+  TempDir dir;
+  const fs::path target = dir.path() / "dotfiles" / "claude.json";
+  fs::create_directories(target.parent_path());
+  fs::copy_file(kFixtures / "claude-other-hooks.json", target);
+  const fs::path link = dir.path() / "settings.json";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(Install(*FindHost("claude"), link, Command("claude"), false).status, kExitOk);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(FileText(target), FileText(kFixtures / "claude-other-hooks.installed.json"));
+}
+
+TEST(SetupRegistration, ReadOnlyFileIsRefused) {
+  TempDir dir;
+  const fs::path file = Placed(dir, "claude-other-hooks.json");
+  chmod(file.c_str(), 0444);
+  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), false);
+  EXPECT_EQ(outcome.status, kExitRefused);
+  EXPECT_EQ(outcome.err,
+            "qz-ostrel-setup: " + file.string() + ": the file is read-only; left untouched\n");
+  EXPECT_EQ(FileText(file), FileText(kFixtures / "claude-other-hooks.json"));
+}
+
+TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
+  TempDir dir;
+  const auto& cline = *FindHost("cline");
+  const fs::path file = dir.path() / "hooks" / "PreToolUse";
+  ASSERT_EQ(Install(cline, file, Command("cline"), false).status, kExitOk);
+  EXPECT_EQ(FileText(file), "#!/bin/sh\nexec " + Command("cline") + "\n");
+  struct stat info {};
+  stat(file.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0111, 0111U);
+  EXPECT_EQ(FindRegistration(cline, file).commands, std::vector<std::string>{Command("cline")});
+  EXPECT_EQ(Install(cline, file, Command("cline"), false).out,
+            "already installed, nothing to change: " + file.string() + "\n");
+  EXPECT_EQ(Remove(cline, file, false).out, "removed: " + file.string() + "\n");
+  EXPECT_FALSE(fs::exists(file));
+
+  const std::string theirs = "#!/bin/sh\nexec /usr/local/bin/team-hook\n";
+  std::ofstream(file, std::ios::binary) << theirs;
+  EXPECT_EQ(Install(cline, file, Command("cline"), false).status, kExitRefused);
+  EXPECT_EQ(Remove(cline, file, false).out,
+            "not registered, nothing to change: " + file.string() + "\n");
+  EXPECT_EQ(FileText(file), theirs);
+}
+
+}  // namespace
