@@ -16,11 +16,13 @@
 
 #include "hook_client/arguments.h"
 #include "host/host.h"
+#include "setup/hook_command.h"
 
 namespace {
 
+using ostrel::setup::kHookProgram;
+
 constexpr std::string_view kHostsDoc = OSTREL_SOURCE_DIR "/docs/hosts.md";
-constexpr std::string_view kHookName = "qz-ostrel-hook";
 
 // Members of a hook entry that hold the command line the host runs.
 constexpr std::string_view kCommandKeys[] = {"command", "bash", "powershell"};
@@ -97,36 +99,6 @@ void CollectCommandLines(const nlohmann::json& value, std::vector<std::string>& 
   }
 }
 
-// Splits a command line as a POSIX shell would for these simple cases:
-// blanks separate words, single and double quotes group them.
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  char quote = 0;
-  for (const char c : line) {
-    if (quote != 0) {
-      if (c == quote) {
-        quote = 0;
-      } else {
-        word += c;
-      }
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      in_word = true;
-    } else if (c == ' ' || c == '\t') {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
-
 // The arguments the hook reads from a command line that runs it with what it
 // needs, read by the hook's own parser; otherwise the reason it does not.
 struct CheckResult {
@@ -135,13 +107,15 @@ struct CheckResult {
 };
 
 CheckResult CheckCommandLine(std::string_view line) {
-  const std::vector<std::string> words = Words(line);
+  const std::optional<std::vector<std::string>> split = ostrel::setup::SplitShellWords(line);
+  if (!split) return {std::nullopt, "a quote left open"};
+  const std::vector<std::string>& words = *split;
   if (words.empty()) return {std::nullopt, "empty command line"};
   const std::string_view program = words.front();
   const std::size_t slash = program.rfind('/');
   const std::string_view base =
       slash == std::string_view::npos ? program : program.substr(slash + 1);
-  if (base != kHookName) return {std::nullopt, "does not run " + std::string(kHookName)};
+  if (base != kHookProgram) return {std::nullopt, "does not run " + std::string(kHookProgram)};
   const std::vector<std::string_view> after_name(words.begin() + 1, words.end());
   const ostrel::Arguments arguments = ostrel::ParseArguments(after_name);
   if (!ostrel::IsComplete(arguments)) return {std::nullopt, "the hook prints its usage line"};
@@ -204,6 +178,7 @@ TEST(HostsDoc, CheckerRejectsBadCommandLines) {
   };
   const Case cases[] = {
       {"", "empty command line"},
+      {"qz-ostrel-hook --agent 'claude --endpoint /s", "a quote left open"},
       {"other-hook --agent claude --endpoint /s", "does not run qz-ostrel-hook"},
       {"/opt/qz-ostrel-hook-old --agent claude --endpoint /s", "does not run qz-ostrel-hook"},
       {"qz-ostrel-hook --agent claude", "the hook prints its usage line"},
