@@ -10,23 +10,19 @@ namespace {
 using ostrel::fuzz::Check;
 namespace protocol = ostrel::protocol;
 
-constexpr std::size_t kAskedUrls = protocol::kMaxUrls + 1;
-
 }  // namespace
 
-// The way the hook builds its request line: the first string is the host id,
-// the second the tool name, the rest the strings of the tool call.
+// The way the hook builds its request line, with the first string as the host
+// id and the second, if any, as the tool name. Every string, those two
+// included, is searched for URLs, as if all were strings of the tool call.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto strings = ostrel::fuzz::SplitAtNul(ostrel::fuzz::AsText(data, size));
-  protocol::Request request;
-  request.agent = strings.front();
-  request.tool = strings.size() > 1 ? strings[1] : "";
-  request.urls = ostrel::ExtractUrls(strings, kAskedUrls);
-  ostrel::fuzz::CheckUrlList(request.urls, kAskedUrls);
-  if (request.urls.empty()) return 0;
+  const auto strings = ostrel::fuzz::SplitAtNul(ostrel::fuzz::AsText(data, size));
+  const std::vector<std::string> found = ostrel::ExtractUrls(strings, protocol::kUrlsToFind);
+  ostrel::fuzz::CheckUrlList(found, protocol::kUrlsToFind);
+  if (found.empty()) return 0;
 
-  const std::vector<std::string> found = request.urls;
-  protocol::ClampRequestForWire(request);
+  const std::string_view tool = strings.size() > 1 ? std::string_view(strings[1]) : "";
+  const protocol::Request request = protocol::BuildRequest(strings.front(), tool, found);
   const std::string line = protocol::SerializeRequest(request);
 
   Check(request.urls.size() <= protocol::kMaxUrls, "at most 100 URLs");

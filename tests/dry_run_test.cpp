@@ -35,15 +35,6 @@ constexpr std::string_view kNoRequest = "(none)";
 constexpr int kPollMillis = 50;
 constexpr int kReadMillis = 2000;
 
-fs::path UrlsToolPath() {
-#ifdef OSTREL_URLS_PATH
-  return OSTREL_URLS_PATH;
-#else
-  // <build>/src/hook_client/qz-ostrel-hook -> <build>/src/dry_run/qz-ostrel-urls
-  return fs::path(OSTREL_HOOK_PATH).parent_path().parent_path() / "dry_run" / "qz-ostrel-urls";
-#endif
-}
-
 // A local protection agent that takes one connection, reads one line and
 // answers "allow". It records the bytes of the line, newline included.
 class OneShotAgent {
@@ -141,7 +132,7 @@ class DryRunAgreement : public ::testing::Test {
 
   DryRun RunDryRun(const Case& c) const {
     const std::string output =
-        ostrel::testing::RunProcess(UrlsToolPath().string(), {"--agent", c.agent}, c.event).out;
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", c.agent}, c.event).out;
     return {LineValue(output, "request: "), LineValue(output, "decision: ")};
   }
 
@@ -256,9 +247,8 @@ TEST(DryRunReport, SaysWhetherTheIdNamesAKnownHost) {
     std::string_view host;
   } cases[] = {{"gemini", "known"}, {"cline", "known"}, {"Gemini", "generic"}, {"qwen", "generic"}};
   for (const auto& c : cases) {
-    const std::string output = ostrel::testing::RunProcess(UrlsToolPath().string(),
-                                                           {"--agent", std::string(c.agent)}, "{}")
-                                   .out;
+    const std::string output =
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", std::string(c.agent)}, "{}").out;
     EXPECT_EQ(LineValue(output, "host: "), c.host) << c.agent;
   }
 }

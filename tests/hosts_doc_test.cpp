@@ -1,6 +1,6 @@
 // Every configuration snippet in docs/hosts.md is valid JSON, and every command
 // line in them, and in the wrapper scripts shown there, runs qz-ostrel-hook
-// with a command line the hook accepts.
+// with arguments that the hook's own parser accepts.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "hook_client/arguments.h"
 #include "host/host.h"
-#include "protocol/hex_decode.h"
+#include "setup/hook_command.h"
 
 namespace {
 
+using ostrel::setup::kHookProgram;
+
 constexpr std::string_view kHostsDoc = OSTREL_SOURCE_DIR "/docs/hosts.md";
-constexpr std::string_view kHookName = "qz-ostrel-hook";
 
 // Members of a hook entry that hold the command line the host runs.
 constexpr std::string_view kCommandKeys[] = {"command", "bash", "powershell"};
@@ -97,85 +99,27 @@ void CollectCommandLines(const nlohmann::json& value, std::vector<std::string>& 
   }
 }
 
-// Splits a command line as a POSIX shell would for these simple cases:
-// blanks separate words, single and double quotes group them.
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  char quote = 0;
-  for (const char c : line) {
-    if (quote != 0) {
-      if (c == quote) {
-        quote = 0;
-      } else {
-        word += c;
-      }
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      in_word = true;
-    } else if (c == ' ' || c == '\t') {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
-
-struct HookCommand {
-  std::string agent;
-  std::string endpoint;
-};
-
-// The host id and socket path of a command line that runs the hook with
-// exactly one --agent and one of --endpoint / --endpoint-hex; otherwise the
-// reason it does not.
+// The arguments the hook reads from a command line that runs it with what it
+// needs, read by the hook's own parser; otherwise the reason it does not.
 struct CheckResult {
-  std::optional<HookCommand> command;
+  std::optional<ostrel::Arguments> arguments;
   std::string error;
 };
 
 CheckResult CheckCommandLine(std::string_view line) {
-  const std::vector<std::string> words = Words(line);
+  const std::optional<std::vector<std::string>> split = ostrel::setup::SplitShellWords(line);
+  if (!split) return {std::nullopt, "a quote left open"};
+  const std::vector<std::string>& words = *split;
   if (words.empty()) return {std::nullopt, "empty command line"};
   const std::string_view program = words.front();
   const std::size_t slash = program.rfind('/');
   const std::string_view base =
       slash == std::string_view::npos ? program : program.substr(slash + 1);
-  if (base != kHookName) return {std::nullopt, "does not run " + std::string(kHookName)};
-  if (words.size() % 2 == 0) return {std::nullopt, "an option without a value"};
-
-  HookCommand command;
-  int agents = 0;
-  int endpoints = 0;
-  for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
-    const std::string& name = words[i];
-    const std::string& value = words[i + 1];
-    if (name == "--agent") {
-      ++agents;
-      command.agent = value;
-    } else if (name == "--endpoint") {
-      ++endpoints;
-      command.endpoint = value;
-    } else if (name == "--endpoint-hex") {
-      ++endpoints;
-      const std::optional<std::string> path = ostrel::protocol::HexDecode(value);
-      if (!path) return {std::nullopt, "not valid hex: " + value};
-      command.endpoint = *path;
-    } else {
-      return {std::nullopt, "unknown option: " + name};
-    }
-  }
-  if (agents != 1 || command.agent.empty()) return {std::nullopt, "needs one non-empty --agent"};
-  if (endpoints != 1 || command.endpoint.empty()) {
-    return {std::nullopt, "needs one non-empty --endpoint or --endpoint-hex"};
-  }
-  return {command, ""};
+  if (base != kHookProgram) return {std::nullopt, "does not run " + std::string(kHookProgram)};
+  const std::vector<std::string_view> after_name(words.begin() + 1, words.end());
+  const ostrel::Arguments arguments = ostrel::ParseArguments(after_name);
+  if (!ostrel::IsComplete(arguments)) return {std::nullopt, "the hook prints its usage line"};
+  return {arguments, ""};
 }
 
 std::vector<std::string> DocumentedCommandLines() {
@@ -212,9 +156,9 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
   for (const std::string& line : DocumentedCommandLines()) {
     const CheckResult result = CheckCommandLine(line);
     EXPECT_EQ(result.error, "") << line;
-    if (result.command) {
-      agents.insert(result.command->agent);
-      EXPECT_EQ(result.command->endpoint.front(), '/') << "socket path not absolute: " << line;
+    if (result.arguments) {
+      agents.insert(result.arguments->agent);
+      EXPECT_EQ(result.arguments->endpoint->front(), '/') << "socket path not absolute: " << line;
     }
   }
   // Each host the hook knows, and at least one generic host, has a snippet.
@@ -225,32 +169,30 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
   EXPECT_FALSE(agents.empty()) << "no configuration for a generic host";
 }
 
-// The checker turns away what the hook would not accept.
+// The check splits the line as a shell would and turns away what the hook
+// would not run with.
 TEST(HostsDoc, CheckerRejectsBadCommandLines) {
   struct Case {
     std::string_view line;
     std::string_view error;
   };
   const Case cases[] = {
+      {"", "empty command line"},
+      {"qz-ostrel-hook --agent 'claude --endpoint /s", "a quote left open"},
       {"other-hook --agent claude --endpoint /s", "does not run qz-ostrel-hook"},
-      {"qz-ostrel-hook --agent claude", "needs one non-empty --endpoint or --endpoint-hex"},
-      {"qz-ostrel-hook --endpoint /s", "needs one non-empty --agent"},
-      {"qz-ostrel-hook --endpoint /s --endpoint-hex 2f73", "needs one non-empty --agent"},
-      {"qz-ostrel-hook --agent=claude --endpoint /s", "an option without a value"},
-      {"qz-ostrel-hook --agent claude --verbose 1 --endpoint /s", "unknown option: --verbose"},
-      {"qz-ostrel-hook --agent claude --endpoint-hex 2f7", "not valid hex: 2f7"},
-      {"qz-ostrel-hook --agent claude --endpoint-hex 2g73", "not valid hex: 2g73"},
-      {"qz-ostrel-hook --agent '' --endpoint /s", "needs one non-empty --agent"},
-      {"qz-ostrel-hook --agent claude --endpoint /a --endpoint /b",
-       "needs one non-empty --endpoint or --endpoint-hex"},
+      {"/opt/qz-ostrel-hook-old --agent claude --endpoint /s", "does not run qz-ostrel-hook"},
+      {"qz-ostrel-hook --agent claude", "the hook prints its usage line"},
+      {"qz-ostrel-hook --agent=claude --endpoint=/s", "the hook prints its usage line"},
+      {"qz-ostrel-hook --agent claude --endpoint-hex 2f7", "the hook prints its usage line"},
+      {"qz-ostrel-hook --agent '' --endpoint /s", "the hook prints its usage line"},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckCommandLine(c.line).error, c.error) << c.line;
 
   const CheckResult good =
       CheckCommandLine("/usr/bin/qz-ostrel-hook --endpoint-hex 2F746D70 --agent 'my host'");
-  ASSERT_TRUE(good.command) << good.error;
-  EXPECT_EQ(good.command->agent, "my host");
-  EXPECT_EQ(good.command->endpoint, "/tmp");
+  ASSERT_TRUE(good.arguments) << good.error;
+  EXPECT_EQ(good.arguments->agent, "my host");
+  EXPECT_EQ(good.arguments->endpoint, "/tmp");
 }
 
 }  // namespace

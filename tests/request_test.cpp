@@ -64,6 +64,21 @@ TEST(SerializeRequest, WritesCompactJsonWithSortedKeys) {
   }
 }
 
+// The request a caller gets is already within the wire's limits.
+TEST(BuildRequest, GivesABoundedRequest) {
+  const Request over =
+      BuildRequest(std::string(kMaxAgentBytes + 1, 'a'), "bash",
+                   std::vector<std::string>(kUrlsToFind, std::string(kMaxUrlBytes + 1, 'u')));
+  EXPECT_EQ(over.version, kProtocolVersion);
+  EXPECT_EQ(over.agent, std::string(kMaxAgentBytes, 'a'));
+  EXPECT_EQ(over.tool, "bash");
+  EXPECT_EQ(over.urls, std::vector<std::string>(kMaxUrls, std::string(kMaxUrlBytes, 'u')));
+  EXPECT_TRUE(over.more);
+
+  EXPECT_EQ(SerializeRequest(BuildRequest("claude", "Bash", {"https://h/x"})),
+            R"({"agent":"claude","tool":"Bash","urls":["https://h/x"],"v":1})");
+}
+
 TEST(ClampRequestForWire, CutsNamesAndUrlsAtCharacterBoundaries) {
   struct Case {
     std::string text;

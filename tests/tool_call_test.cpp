@@ -230,46 +230,6 @@ TEST(ParseToolCall, MarksEventsThatCarryACursorVersion) {
   }
 }
 
-// Raw bytes and escapes that a strict reader rejects, inside a command.
-TEST(ParseToolCall, RepairsControlBytesBrokenUtf8AndLoneSurrogates) {
-  struct RepairCase {
-    std::string_view command;  // as written between the quotes
-    std::string_view collected;
-  };
-  const RepairCase cases[] = {
-      {"a\tb\nc\rd", "a b c d"},
-      {"a\x00z"sv, "a z"},
-      {"a\x7f", "a\x7f"},
-      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-      {"\xc3(", "\xef\xbf\xbd("},
-      {"x\xe2\x82", "x\xef\xbf\xbd\xef\xbf\xbd"},
-      {"\x80", "\xef\xbf\xbd"},
-      {"\xe0\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                                  // overlong
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // surrogate
-      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // too large
-      {"\xf5\xff", "\xef\xbf\xbd\xef\xbf\xbd"},
-      {R"(\uD800)", "\xef\xbf\xbd"},
-      {R"(\udfff!)", "\xef\xbf\xbd!"},
-      {R"(\uD83D\uDE00)", "\xf0\x9f\x98\x80"},
-      {R"(\uD83D\u0041)",
-       "\xef\xbf\xbd"
-       "A"},
-      {R"(\uD800\uD800\uDC00)", "\xef\xbf\xbd\xf0\x90\x80\x80"},
-      {R"(\uDE00\uD83D)", "\xef\xbf\xbd\xef\xbf\xbd"},
-      {R"(\\uD800)", R"(\uD800)"},
-      {R"(\\\uD800)", "\\\xef\xbf\xbd"},
-      {R"(\u0041\n)", "A\n"},
-  };
-  for (const RepairCase& c : cases) {
-    const std::string payload =
-        R"({"tool_name":"bash","tool_input":{"command":")" + std::string(c.command) + R"("}})";
-    const ToolCall call = ParseToolCall(payload);
-    ASSERT_TRUE(call.parsed) << c.command;
-    EXPECT_THAT(call.strings, ElementsAreArray({std::string(c.collected)})) << c.command;
-  }
-}
-
 // An event as an editor might save it: a byte-order mark, line breaks and tabs
 // between the tokens, a raw tab, a broken UTF-8 sequence and a lone surrogate
 // escape inside the command.

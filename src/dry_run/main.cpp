@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hook_client/arguments.h"
 #include "host/host.h"
-#include "protocol/hex_decode.h"
 #include "protocol/request.h"
 #include "tool_call/tool_call.h"
 #include "url/extract_urls.h"
@@ -26,38 +26,6 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: qz-ostrel-urls --agent <id> [--endpoint <socket-path> | --endpoint-hex <hex of it>] "
     "< event.json\n";
-
-// The hook asks for one URL more than a request carries, so that the result
-// alone shows whether the call held too many.
-constexpr std::size_t kUrlLimit = protocol::kMaxUrls + 1;
-
-struct Options {
-  std::string agent;
-  std::optional<std::string> endpoint;  // given on the command line
-  bool endpoint_given = false;
-};
-
-// Reads name/value pairs as the hook does; `--agent` is required, the
-// endpoint options are accepted so that the hook's own command line can be
-// reused unchanged.
-std::optional<Options> ParseOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string_view name = argv[i];
-    const std::string_view value = argv[i + 1];
-    if (name == "--agent") {
-      options.agent = value;
-    } else if (name == "--endpoint") {
-      options.endpoint = std::string(value);
-      options.endpoint_given = true;
-    } else if (name == "--endpoint-hex") {
-      options.endpoint = protocol::HexDecode(value);
-      options.endpoint_given = true;
-    }
-  }
-  if (options.agent.empty()) return std::nullopt;
-  return options;
-}
 
 struct NamedEscape {
   char byte;
@@ -143,19 +111,35 @@ void PrintList(std::string_view label, const std::vector<std::string>& items, st
   }
 }
 
-std::string Report(const Options& options, std::string_view event) {
+// What the hook does with a call, and the request line it sends, if any.
+struct Outcome {
+  Decision decision;
+  std::optional<std::string> request_line;
+};
+
+// The hook asks only about inspected calls with at least one URL.
+Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected,
+               const std::vector<std::string>& urls) {
+  if (!call.parsed) return {Decision::kUnreadable, std::nullopt};
+  if (!inspected) return {Decision::kNotInspected, std::nullopt};
+  if (urls.empty()) return {Decision::kNothingToAsk, std::nullopt};
+  const protocol::Request request = protocol::BuildRequest(agent, call.tool_name, urls);
+  return {request.more ? Decision::kTooMany : Decision::kAskAgent,
+          protocol::SerializeRequest(request)};
+}
+
+std::string Report(const Arguments& arguments, std::string_view event) {
   std::string out;
-  out += "agent: " + Quoted(options.agent) + '\n';
+  out += "agent: " + Quoted(arguments.agent) + '\n';
   // Ids are compared exactly: a misspelt id falls to the generic host.
-  const Host& host = FindHost(options.agent);
+  const Host& host = FindHost(arguments.agent);
   out += "host: ";
   out += host.id.empty() ? "generic" : "known";
   out += '\n';
-  const bool endpoint_usable =
-      !options.endpoint_given || (options.endpoint && !options.endpoint->empty());
-  if (options.endpoint_given) {
+  const bool endpoint_usable = !arguments.endpoint || !arguments.endpoint->empty();
+  if (arguments.endpoint) {
     out += "endpoint: ";
-    out += endpoint_usable ? Quoted(*options.endpoint) : "(empty or not valid hex)";
+    out += endpoint_usable ? Quoted(*arguments.endpoint) : "(empty or not valid hex)";
     out += " (not contacted)\n";
   }
 
@@ -170,35 +154,16 @@ std::string Report(const Options& options, std::string_view event) {
   out += '\n';
   PrintList("strings", call.strings, out);
 
-  const std::vector<std::string> urls = ExtractUrls(call.strings, kUrlLimit);
+  const std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
   PrintList("urls", urls, out);
 
-  // The hook asks only about inspected calls with at least one URL.
-  Decision decision = Decision::kUnreadable;
-  std::optional<std::string> request_line;
-  if (!call.parsed) {
-    decision = Decision::kUnreadable;
-  } else if (!inspected) {
-    decision = Decision::kNotInspected;
-  } else if (urls.empty()) {
-    decision = Decision::kNothingToAsk;
-  } else {
-    protocol::Request request;
-    request.version = protocol::kProtocolVersion;
-    request.agent = options.agent;
-    request.tool = call.tool_name;
-    request.urls = urls;
-    request.more = false;
-    protocol::ClampRequestForWire(request);
-    request_line = protocol::SerializeRequest(request);
-    decision = request.more ? Decision::kTooMany : Decision::kAskAgent;
-  }
+  const Outcome outcome = Decide(arguments.agent, call, inspected, urls);
   out += "request: ";
-  out += request_line ? *request_line : "(none)";
+  out += outcome.request_line ? *outcome.request_line : "(none)";
   out += '\n';
 
   out += "decision: ";
-  out += TextOf(decision);
+  out += TextOf(outcome.decision);
   out += '\n';
   if (!endpoint_usable) {
     out +=
@@ -209,14 +174,15 @@ std::string Report(const Options& options, std::string_view event) {
 }
 
 int Run(int argc, char** argv) {
-  const std::optional<Options> options = ParseOptions(argc, argv);
-  if (!options) {
+  // The hook's own command line is accepted unchanged; only the id is needed.
+  const Arguments arguments = ParseCommandLine(argc, argv);
+  if (arguments.agent.empty()) {
     std::cerr << kUsage;
     return 0;
   }
   const std::string event{std::istreambuf_iterator<char>(std::cin.rdbuf()),
                           std::istreambuf_iterator<char>()};
-  std::cout << Report(*options, event) << std::flush;
+  std::cout << Report(arguments, event) << std::flush;
   return 0;
 }
 

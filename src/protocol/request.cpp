@@ -1,6 +1,7 @@
 #include "protocol/request.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "text/ascii.h"
 
@@ -36,6 +37,15 @@ void TruncateUtf8(std::string& text, std::size_t limit) {
 }
 
 }  // namespace
+
+Request BuildRequest(std::string_view agent, std::string_view tool, std::vector<std::string> urls) {
+  Request request;
+  request.agent = agent;
+  request.tool = tool;
+  request.urls = std::move(urls);
+  ClampRequestForWire(request);
+  return request;
+}
 
 void ClampRequestForWire(Request& request) {
   TruncateUtf8(request.agent, kMaxAgentBytes);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::protocol {
@@ -14,6 +15,9 @@ inline constexpr std::size_t kMaxToolBytes = 256;
 inline constexpr std::size_t kMaxUrls = 100;
 inline constexpr std::size_t kMaxUrlBytes = 2048;
 inline constexpr std::size_t kMaxRequestLineBytes = 262144;  // newline included
+// How many URLs to look for in a tool call: one more than a request carries,
+// so that the URLs found alone show a surplus.
+inline constexpr std::size_t kUrlsToFind = kMaxUrls + 1;
 
 // The question put to the local protection agent.
 struct Request {
@@ -23,6 +27,10 @@ struct Request {
   std::vector<std::string> urls;
   bool more = false;  // URLs were dropped to fit the wire
 };
+
+// The request about `urls`, bounded to the wire's limits; `more` is set when
+// URLs were dropped.
+Request BuildRequest(std::string_view agent, std::string_view tool, std::vector<std::string> urls);
 
 // Bounds the request to the wire's limits in place, setting `more` when URLs
 // are dropped.

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <span>
 #include <utility>
+
+#include "text/ascii.h"
+#include "tool_call/repair.h"
 
 namespace ostrel {
 namespace {
@@ -57,177 +59,6 @@ constexpr std::string_view kCursorVersionKey = "cursor_version";
 
 // Containers at this depth or deeper are not entered.
 constexpr std::int32_t kMaxCollectDepth = 100;
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD, UTF-8
-constexpr std::string_view kReplacementEscape = "ufffd";            // follows a backslash
-
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kFirstNonAscii = 0x80;
-
-// Hex digits after "\u", the 11 bytes "uXXXX\uXXXX" of an escaped pair.
-constexpr std::size_t kEscapeDigits = 4;
-constexpr std::size_t kEscapeBytes = 1 + kEscapeDigits;
-constexpr std::size_t kEscapedPairBytes = 2 * kEscapeBytes + 1;
-
-constexpr std::uint32_t kFirstHighSurrogate = 0xD800;
-constexpr std::uint32_t kFirstLowSurrogate = 0xDC00;
-constexpr std::uint32_t kLastSurrogate = 0xDFFF;
-constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
-
-// The well-formed UTF-8 lead bytes: the sequence length, the bits of the lead
-// that belong to the value, and the smallest value that needs this length.
-struct Utf8Lead {
-  unsigned char first;
-  unsigned char last;
-  std::size_t length;
-  unsigned char value_bits;
-  std::uint32_t smallest;
-};
-
-constexpr std::array<Utf8Lead, 3> kUtf8Leads = {{
-    {0xC2, 0xDF, 2, 0x1F, 0x80},
-    {0xE0, 0xEF, 3, 0x0F, 0x800},
-    {0xF0, 0xF4, 4, 0x07, 0x10000},
-}};
-
-bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Bytes that pass unchanged and leave no escape open: printable ASCII and
-// DEL, except the backslash.
-bool IsPlainByte(unsigned char byte) {
-  return byte >= kFirstPrintable && byte < kFirstNonAscii && byte != '\\';
-}
-
-bool IsSurrogate(std::uint32_t value) {
-  return value >= kFirstHighSurrogate && value <= kLastSurrogate;
-}
-
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when
-// none does (no overlong form, no surrogate, nothing above U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const auto* row = std::find_if(kUtf8Leads.begin(), kUtf8Leads.end(), [lead](const Utf8Lead& l) {
-    return lead >= l.first && lead <= l.last;
-  });
-  if (row == kUtf8Leads.end() || text.size() - at < row->length) {
-    return 0;
-  }
-  std::uint32_t value = lead & row->value_bits;
-  for (std::size_t i = 1; i < row->length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!IsContinuationByte(byte)) {
-      return 0;
-    }
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < row->smallest || IsSurrogate(value) || value > kLastCodePoint) {
-    return 0;
-  }
-  return row->length;
-}
-
-// The value of four hex digits, or no value when any byte is not a digit.
-std::optional<std::uint32_t> ReadHex4(std::string_view digits) {
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    std::uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-// Whether `text` at `at` holds "\u" and the escape of a low surrogate.
-bool IsEscapedLowSurrogate(std::string_view text, std::size_t at) {
-  if (text.size() - at < 2 + kEscapeDigits || text[at] != '\\' || text[at + 1] != 'u') {
-    return false;
-  }
-  const std::optional<std::uint32_t> value = ReadHex4(text.substr(at + 2, kEscapeDigits));
-  return value && *value >= kFirstLowSurrogate && *value <= kLastSurrogate;
-}
-
-// The text with what a strict JSON reader rejects repaired: the byte-order
-// mark dropped, control bytes turned into spaces, every byte that does not
-// start a well-formed UTF-8 sequence turned into U+FFFD, and every escaped
-// surrogate without its partner turned into the escape of U+FFFD. Hosts
-// normally send clean text, so the repaired text is only built from the first
-// repair on: the result is a view of `payload` when nothing needed repair, or
-// of `repaired` otherwise.
-std::string_view SanitizePayload(std::string_view payload, std::string& repaired) {
-  if (payload.starts_with(kByteOrderMark)) {
-    payload.remove_prefix(kByteOrderMark.size());
-  }
-  std::size_t kept = 0;  // payload[kept, i) is unchanged and not yet in `repaired`
-  bool changed = false;
-  const auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
-    if (!changed) {
-      repaired.reserve(payload.size());
-      changed = true;
-    }
-    repaired.append(payload, kept, at - kept);
-    repaired.append(with);
-    kept = at + length;
-  };
-  bool escaped = false;  // the previous byte was a backslash that opens an escape
-  std::size_t i = 0;
-  while (i < payload.size()) {
-    if (!escaped) {
-      while (i < payload.size() && IsPlainByte(static_cast<unsigned char>(payload[i]))) {
-        ++i;
-      }
-      if (i == payload.size()) {
-        break;
-      }
-    }
-    const auto byte = static_cast<unsigned char>(payload[i]);
-    if (byte < kFirstPrintable) {
-      replace(i, 1, " ");
-      escaped = false;
-      ++i;
-      continue;
-    }
-    if (byte >= kFirstNonAscii) {
-      const std::size_t length = Utf8SequenceLength(payload, i);
-      if (length > 0) {
-        i += length;
-      } else {
-        replace(i, 1, kReplacementCharacter);
-        ++i;
-      }
-      escaped = false;
-      continue;
-    }
-    if (byte == 'u' && escaped && payload.size() - i > kEscapeDigits) {
-      const std::optional<std::uint32_t> value = ReadHex4(payload.substr(i + 1, kEscapeDigits));
-      if (value && IsSurrogate(*value)) {
-        if (*value < kFirstLowSurrogate && IsEscapedLowSurrogate(payload, i + kEscapeBytes)) {
-          i += kEscapedPairBytes;
-        } else {
-          replace(i, kEscapeBytes, kReplacementEscape);
-          i += kEscapeBytes;
-        }
-        escaped = false;
-        continue;
-      }
-    }
-    escaped = byte == '\\' && !escaped;
-    ++i;
-  }
-  if (!changed) {
-    return payload;
-  }
-  repaired.append(payload, kept);
-  return repaired;
-}
 
 // Builds the JSON value of the event like nlohmann's own DOM parser, with the
 // same strictness and the same treatment of repeated keys (the last wins), but
@@ -337,7 +168,7 @@ void CollectStrings(nlohmann::json& root, std::vector<std::string>& out) {
 // value (strict: nothing but whitespace around it, no comments).
 nlohmann::json ReadEvent(std::string_view payload) {
   std::string repaired;
-  const std::string_view text = SanitizePayload(payload, repaired);
+  const std::string_view text = RepairEventText(payload, repaired);
   EventBuilder builder;
   constexpr bool kStrict = true;
   constexpr bool kIgnoreComments = false;
@@ -348,11 +179,9 @@ nlohmann::json ReadEvent(std::string_view payload) {
   return builder.Take();
 }
 
-char FoldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAsciiCase(x) == FoldAsciiCase(y);
+           return ascii::Lower(x) == ascii::Lower(y);
          });
 }
 
@@ -362,6 +191,69 @@ const ToolTarget* FindToolTarget(std::string_view tool_name) {
         return EqualsIgnoringAsciiCase(target.name, tool_name);
       });
   return row == kToolTargets.end() ? nullptr : row;
+}
+
+// Where an event holds the tool's name and input, and their member names.
+struct CallHolder {
+  nlohmann::json* object;
+  std::span<const std::string_view> name_keys;
+  std::span<const std::string_view> input_keys;
+};
+
+CallHolder FindCallHolder(nlohmann::json& event, EventShape shape) {
+  if (shape == EventShape::kToolCallObject) {
+    const auto nested = event.find(kToolCallObjectKey);
+    if (nested != event.end() && nested->is_object()) {
+      return {&*nested, kToolCallNameKeys, kToolCallInputKeys};
+    }
+  }
+  return {&event, kToolNameKeys, kToolInputKeys};
+}
+
+// The first member of `object` named in `keys` whose value is of `type`, or
+// null when there is none.
+nlohmann::json* FirstMemberOfType(nlohmann::json& object, std::span<const std::string_view> keys,
+                                  nlohmann::json::value_t type) {
+  for (std::string_view key : keys) {
+    const auto member = object.find(key);
+    if (member != object.end() && member->type() == type) {
+      return &*member;
+    }
+  }
+  return nullptr;
+}
+
+// Appends the strings of a tool's input that may hold addresses: for a tool
+// in the table, its members; for any other tool, or a known one whose members
+// hold no string, the fallback members and then every string of the input.
+void CollectInputStrings(std::string_view tool_name, nlohmann::json& input,
+                         std::vector<std::string>& out) {
+  const ToolTarget* target = tool_name.empty() ? nullptr : FindToolTarget(tool_name);
+  if (target != nullptr) {
+    if (target->keys.empty()) {
+      return;
+    }
+    // Any string collected here makes the list non-empty, so nothing moved
+    // out of the input is needed by the fallback below.
+    for (std::string_view key : target->keys) {
+      const auto member = input.find(key);
+      if (member != input.end()) {
+        CollectStrings(*member, out);
+      }
+    }
+    if (!out.empty()) {
+      return;
+    }
+  }
+
+  // Copies: the walk below collects these strings again.
+  for (std::string_view key : kFallbackKeys) {
+    const auto member = input.find(key);
+    if (member != input.end() && member->is_string()) {
+      out.push_back(member->get_ref<const std::string&>());
+    }
+  }
+  CollectStrings(input, out);
 }
 
 }  // namespace
@@ -376,65 +268,17 @@ ToolCall ParseToolCall(std::string_view payload, EventShape shape) {
   const auto cursor_version = event.find(kCursorVersionKey);
   call.from_cursor = cursor_version != event.end() && cursor_version->is_string();
 
-  // The object that holds the tool's name and input, and their member names.
-  nlohmann::json* holder = &event;
-  std::span<const std::string_view> name_keys = kToolNameKeys;
-  std::span<const std::string_view> input_keys = kToolInputKeys;
-  if (shape == EventShape::kToolCallObject) {
-    const auto nested = event.find(kToolCallObjectKey);
-    if (nested != event.end() && nested->is_object()) {
-      holder = &*nested;
-      name_keys = kToolCallNameKeys;
-      input_keys = kToolCallInputKeys;
-    }
+  const CallHolder holder = FindCallHolder(event, shape);
+  const nlohmann::json* name =
+      FirstMemberOfType(*holder.object, holder.name_keys, nlohmann::json::value_t::string);
+  if (name != nullptr) {
+    call.tool_name = name->get_ref<const std::string&>();
   }
-
-  for (std::string_view key : name_keys) {
-    const auto member = holder->find(key);
-    if (member != holder->end() && member->is_string()) {
-      call.tool_name = member->get_ref<const std::string&>();
-      break;
-    }
+  nlohmann::json* input =
+      FirstMemberOfType(*holder.object, holder.input_keys, nlohmann::json::value_t::object);
+  if (input != nullptr) {
+    CollectInputStrings(call.tool_name, *input, call.strings);
   }
-
-  nlohmann::json* input = nullptr;
-  for (std::string_view key : input_keys) {
-    const auto member = holder->find(key);
-    if (member != holder->end() && member->is_object()) {
-      input = &*member;
-      break;
-    }
-  }
-  if (input == nullptr) {
-    return call;
-  }
-
-  const ToolTarget* target = call.tool_name.empty() ? nullptr : FindToolTarget(call.tool_name);
-  if (target != nullptr) {
-    if (target->keys.empty()) {
-      return call;
-    }
-    // Any string collected here makes the list non-empty, so nothing moved
-    // out of the input is needed by the fallback below.
-    for (std::string_view key : target->keys) {
-      const auto member = input->find(key);
-      if (member != input->end()) {
-        CollectStrings(*member, call.strings);
-      }
-    }
-    if (!call.strings.empty()) {
-      return call;
-    }
-  }
-
-  // Copies: the walk below collects these strings again.
-  for (std::string_view key : kFallbackKeys) {
-    const auto member = input->find(key);
-    if (member != input->end() && member->is_string()) {
-      call.strings.push_back(member->get_ref<const std::string&>());
-    }
-  }
-  CollectStrings(*input, call.strings);
   return call;
 }
 

@@ -1,0 +1,38 @@
+#include "hook_client/arguments.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "protocol/hex_decode.h"
+
+namespace ostrel {
+
+Arguments ParseArguments(std::span<const std::string_view> words) {
+  Arguments arguments;
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+    const std::string_view name = words[i];
+    const std::string_view value = words[i + 1];
+    if (name == "--agent") {
+      arguments.agent = value;
+    } else if (name == "--endpoint") {
+      arguments.endpoint = std::string(value);
+    } else if (name == "--endpoint-hex") {
+      arguments.endpoint = protocol::HexDecode(value).value_or(std::string());
+    }
+  }
+  return arguments;
+}
+
+Arguments ParseCommandLine(int argc, char** argv) {
+  std::vector<std::string_view> words;
+  for (int i = 1; i < argc; ++i) {
+    words.emplace_back(argv[i]);
+  }
+  return ParseArguments(words);
+}
+
+bool IsComplete(const Arguments& arguments) {
+  return !arguments.agent.empty() && arguments.endpoint && !arguments.endpoint->empty();
+}
+
+}  // namespace ostrel
