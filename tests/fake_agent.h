@@ -7,7 +7,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -24,30 +22,11 @@
 #include <utility>
 
 #include "close_on_exec.h"
+#include "temp_dir.h"
 
 namespace ostrel::testing {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
+// The replies of an agent that lets the call go ahead and of one that refuses it.
 inline constexpr std::string_view kAllowReply = "{\"v\":1,\"verdict\":\"allow\"}\n";
 inline constexpr std::string_view kDenyReply = "{\"v\":1,\"verdict\":\"deny\"}\n";
 
