@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bound_socket.h"
 #include "fake_agent.h"
 #include "full_queue.h"
 

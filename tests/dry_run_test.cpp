@@ -4,100 +4,25 @@
 // the line the tool printed.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "fake_agent.h"
 #include "process_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::testing::FakeAgent;
 
-constexpr std::string_view kAllowReply = "{\"v\":1,\"verdict\":\"allow\"}\n";
 constexpr std::string_view kNoRequest = "(none)";
-constexpr int kPollMillis = 50;
-constexpr int kReadMillis = 2000;
-
-// A local protection agent that takes one connection, reads one line and
-// answers "allow". It records the bytes of the line, newline included.
-class OneShotAgent {
- public:
-  explicit OneShotAgent(const fs::path& socket_path) {
-    listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socket_path.string();
-    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path));
-    listening_ = listener_ >= 0 &&
-                 bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(listener_, 1) == 0;
-    if (listening_) thread_ = std::thread([this] { Serve(); });
-  }
-  ~OneShotAgent() {
-    Stop();
-    if (listener_ >= 0) close(listener_);
-  }
-  OneShotAgent(const OneShotAgent&) = delete;
-  OneShotAgent& operator=(const OneShotAgent&) = delete;
-
-  bool listening() const { return listening_; }
-
-  // Ends the wait for a connection; the line received, if any.
-  std::optional<std::string> Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return received_;
-  }
-
- private:
-  void Serve() {
-    pollfd waiting{listener_, POLLIN, 0};
-    while (!stop_) {
-      if (poll(&waiting, 1, kPollMillis) <= 0) continue;
-      const int connection = accept(listener_, nullptr, nullptr);
-      if (connection < 0) continue;
-      received_ = ReadLine(connection);
-      (void)!write(connection, kAllowReply.data(), kAllowReply.size());
-      close(connection);
-      return;
-    }
-  }
-
-  static std::string ReadLine(int connection) {
-    std::string line;
-    pollfd reading{connection, POLLIN, 0};
-    std::array<char, 65536> buffer{};
-    while (line.find('\n') == std::string::npos && poll(&reading, 1, kReadMillis) > 0) {
-      const ssize_t n = read(connection, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      line.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return line;
-  }
-
-  int listener_ = -1;
-  bool listening_ = false;
-  std::atomic<bool> stop_ = false;
-  std::optional<std::string> received_;
-  std::thread thread_;
-};
 
 struct Case {
   std::string name;
@@ -123,30 +48,26 @@ std::string LineValue(const std::string& output, std::string_view label) {
 
 class DryRunAgreement : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-dry-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   DryRun RunDryRun(const Case& c) const {
     const std::string output =
         ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", c.agent}, c.event).out;
     return {LineValue(output, "request: "), LineValue(output, "decision: ")};
   }
 
-  // The hook's standard output, and the line the agent received from it.
+  // The hook's standard output, and what an agent answering "allow" received
+  // from it, if the hook connected at all.
   std::pair<std::string, std::optional<std::string>> RunHook(const Case& c) const {
-    const fs::path socket_path = dir_ / "agent.sock";
+    const fs::path socket_path = dir_.path() / "agent.sock";
     fs::remove(socket_path);
-    OneShotAgent agent(socket_path);
-    EXPECT_TRUE(agent.listening());
+    FakeAgent agent(socket_path.string(), FakeAgent::Behaviour::kReply,
+                    std::string(ostrel::testing::kAllowReply));
     const std::string output =
         ostrel::testing::RunProcess(
             OSTREL_HOOK_PATH, {"--agent", c.agent, "--endpoint", socket_path.string()}, c.event)
             .out;
-    return {output, agent.Stop()};
+    agent.Stop();
+    if (agent.connections() == 0) return {output, std::nullopt};
+    return {output, agent.received()};
   }
 
   // The hook sent exactly the printed line, or nothing when none is printed;
@@ -166,7 +87,7 @@ class DryRunAgreement : public ::testing::Test {
     EXPECT_EQ(!hook_output.empty(), dry.decision.starts_with("too many URLs")) << dry.decision;
   }
 
-  fs::path dir_;
+  ostrel::testing::TempDir dir_;
 };
 
 std::string ClaudeBash(std::string_view command) {

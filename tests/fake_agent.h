@@ -7,7 +7,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -23,31 +21,13 @@
 #include <thread>
 #include <utility>
 
+#include "bound_socket.h"
 #include "close_on_exec.h"
+#include "temp_dir.h"
 
 namespace ostrel::testing {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
+// The replies of an agent that lets the call go ahead and of one that refuses it.
 inline constexpr std::string_view kAllowReply = "{\"v\":1,\"verdict\":\"allow\"}\n";
 inline constexpr std::string_view kDenyReply = "{\"v\":1,\"verdict\":\"deny\"}\n";
 
@@ -62,23 +42,12 @@ class FakeAgent {
   // Listens at `socket_path`, which must fit a socket address, with room for
   // `backlog` connections waiting to be accepted; serves one connection at a
   // time and waits `delay` before each reply.
-  FakeAgent(std::string socket_path, Behaviour behaviour, std::string reply = "", int backlog = 8,
-            std::chrono::milliseconds delay = {})
-      : path_(std::move(socket_path)),
-        behaviour_(behaviour),
-        reply_(std::move(reply)),
-        delay_(delay) {
+  FakeAgent(const std::string& socket_path, Behaviour behaviour, std::string reply = "",
+            int backlog = 8, std::chrono::milliseconds delay = {})
+      : listener_(socket_path), behaviour_(behaviour), reply_(std::move(reply)), delay_(delay) {
     // A client that hangs up early must not end the test program.
     signal(SIGPIPE, SIG_IGN);
-    listener_ = SocketCloseOnExec(AF_UNIX, SOCK_STREAM);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (listener_ < 0 || path_.size() >= sizeof address.sun_path) {
-      throw std::runtime_error("cannot make the fake agent's socket");
-    }
-    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, backlog) != 0 || !PipeCloseOnExec(stop_)) {
+    if (listen(listener_.fd(), backlog) != 0 || !PipeCloseOnExec(stop_)) {
       throw std::runtime_error("cannot listen: " + std::string(std::strerror(errno)));
     }
     thread_ = std::thread([this] { Serve(); });
@@ -86,7 +55,6 @@ class FakeAgent {
 
   ~FakeAgent() {
     Stop();
-    close(listener_);
     close(stop_[0]);
     close(stop_[1]);
   }
@@ -144,8 +112,8 @@ class FakeAgent {
   }
 
   void Serve() {
-    while (WaitReadable(listener_)) {
-      const int client = AcceptCloseOnExec(listener_);
+    while (WaitReadable(listener_.fd())) {
+      const int client = AcceptCloseOnExec(listener_.fd());
       if (client < 0) continue;
       {
         std::lock_guard lock(mutex_);
@@ -162,11 +130,10 @@ class FakeAgent {
     }
   }
 
-  std::string path_;
+  BoundSocket listener_;
   Behaviour behaviour_;
   std::string reply_;
   std::chrono::milliseconds delay_;
-  int listener_ = -1;
   int stop_[2] = {-1, -1};
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -1,9 +1,8 @@
 #ifndef OSTREL_TESTS_FULL_QUEUE_H_
 #define OSTREL_TESTS_FULL_QUEUE_H_
 
-// Sockets that turn a client away: one bound at a path that nobody listens
-// on, and a listener whose queue of connections waiting to be accepted the
-// test fills itself, as a busy agent's would be.
+// A socket that turns a client away: a listener whose queue of connections
+// waiting to be accepted the test fills itself, as a busy agent's would be.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -16,31 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bound_socket.h"
+
 namespace ostrel::testing {
-
-// A Unix-domain stream socket bound at `path`, closed at the end of the scope.
-class BoundSocket {
- public:
-  explicit BoundSocket(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (fd_ < 0 || path.size() >= sizeof address.sun_path) {
-      throw std::runtime_error("cannot make a socket for " + path);
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      throw std::runtime_error("cannot bind: " + std::string(std::strerror(errno)));
-    }
-  }
-  ~BoundSocket() { close(fd_); }
-  BoundSocket(const BoundSocket&) = delete;
-  BoundSocket& operator=(const BoundSocket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 // A listener that never accepts by itself, its queue filled with the test's
 // own connections until the system turns the next one away.
@@ -52,13 +29,11 @@ class FullQueue {
     if (listen(listener_.fd(), kSmallestBacklog) != 0) {
       throw std::runtime_error("cannot listen: " + std::string(std::strerror(errno)));
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const sockaddr_un address = UnixAddress(path);
     for (int i = 0; i < kMostFillers; ++i) {
       const int filler = socket(AF_UNIX, SOCK_STREAM, 0);
       fcntl(filler, F_SETFL, O_NONBLOCK);
-      if (connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      if (connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         fillers_.push_back(filler);
         continue;
       }

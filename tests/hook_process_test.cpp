@@ -367,14 +367,7 @@ TEST(HookExchange, SocketThatNobodyListensOnIsAConnectFailure) {
   // A socket file whose listener has gone: bound, then closed.
   TempDir dir;
   const std::string path = (dir.path() / "stale.sock").string();
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
+  { const testing::BoundSocket gone(path); }
   const ProcessResult result = RunClaude(path, Event("Bash", kCommand));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, ConnectLine(ECONNREFUSED));

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "man_page_text.h"
+
 namespace {
+
+using ostrel::testing::GroffInstalled;
+using ostrel::testing::ManPagePath;
+using ostrel::testing::RenderedManPage;
+using ostrel::testing::RunShell;
 
 struct ManPage {
   std::string_view program;
@@ -34,42 +39,6 @@ const ManPage kPages[] = {
      {"COMMANDS", "OPTIONS", "FILES", "EXIT STATUS", "SEE ALSO"}},
 };
 
-std::string PagePath(std::string_view program) {
-  return std::string(OSTREL_MAN_DIR) + "/" + std::string(program) + ".1";
-}
-
-// Standard output and standard error of a shell command.
-std::string RunShell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
-
-bool GroffInstalled() { return !RunShell("command -v groff").empty(); }
-
-// The page as plain ASCII text without hyphenation, every run of blanks and
-// line breaks made one space, so that filled and justified lines compare
-// as the text they hold.
-std::string Rendered(std::string_view program) {
-  const std::string text =
-      RunShell("groff -man -Tascii -P-cbou -rHY=0 '" + PagePath(program) + "'");
-  std::string flat;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) {
-      flat += c;
-    } else if (!flat.empty() && flat.back() != ' ') {
-      flat += ' ';
-    }
-  }
-  return flat;
-}
-
 // groff renders every page; without it the pages go unchecked, which is a
 // failure where the documentation is built.
 TEST(ManPage, RendersWithoutWarnings) {
@@ -77,7 +46,7 @@ TEST(ManPage, RendersWithoutWarnings) {
   for (const ManPage& page : kPages) {
     SCOPED_TRACE(page.program);
     // All warnings on, output discarded: whatever is printed is a complaint.
-    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + PagePath(page.program) + "'"), "");
+    EXPECT_EQ(RunShell("groff -man -Tutf8 -ww -z '" + ManPagePath(page.program) + "'"), "");
   }
 }
 
@@ -85,7 +54,7 @@ TEST(ManPage, DocumentsTheCommandLine) {
   ASSERT_TRUE(GroffInstalled()) << "groff is needed to check the man pages";
   for (const ManPage& page : kPages) {
     SCOPED_TRACE(page.program);
-    const std::string text = Rendered(page.program);
+    const std::string text = RenderedManPage(page.program);
     EXPECT_NE(text.find(page.synopsis), std::string::npos) << text;
     for (const std::string_view section : page.sections) {
       EXPECT_NE(text.find(section), std::string::npos) << "missing: " << section;
@@ -97,7 +66,8 @@ TEST(ManPage, CarriesTheProjectVersion) {
   ASSERT_TRUE(GroffInstalled()) << "groff is needed to check the man pages";
   for (const ManPage& page : kPages) {
     SCOPED_TRACE(page.program);
-    EXPECT_NE(Rendered(page.program).find("qz-ostrel-hook " OSTREL_VERSION), std::string::npos);
+    EXPECT_NE(RenderedManPage(page.program).find("qz-ostrel-hook " OSTREL_VERSION),
+              std::string::npos);
   }
 }
 

@@ -7,41 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "process_runner.h"
+#include "man_page_text.h"
 #include "setup/command_line.h"
 #include "setup/host_table.h"
 
 namespace {
 
-// The page as installed, with the project's version filled in.
-constexpr std::string_view kManPage = OSTREL_MAN_DIR "/qz-ostrel-setup.1";
-
-// Standard output and standard error of a shell command.
-std::string RunShell(const std::string& command) {
-  const auto result = ostrel::testing::RunProcess("/bin/sh", {"-c", command + " 2>&1"}, "");
-  return result.out;
-}
-
-// The page as plain ASCII text without hyphenation, every run of blanks and
-// line breaks made one space.
-std::string Rendered() {
-  const std::string text =
-      RunShell("groff -man -Tascii -P-cbou -rHY=0 '" + std::string(kManPage) + "'");
-  std::string flat;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (!blank) {
-      flat += c;
-    } else if (!flat.empty() && flat.back() != ' ') {
-      flat += ' ';
-    }
-  }
-  return flat;
-}
-
 TEST(SetupManPage, DocumentsEveryHostAndOption) {
-  ASSERT_FALSE(RunShell("command -v groff").empty()) << "groff is needed to check the man pages";
-  const std::string page = Rendered();
+  ASSERT_TRUE(ostrel::testing::GroffInstalled()) << "groff is needed to check the man pages";
+  const std::string page = ostrel::testing::RenderedManPage("qz-ostrel-setup");
   for (const ostrel::setup::HostSpec& host : ostrel::setup::kHosts) {
     EXPECT_NE(page.find(std::string(host.name) + " "), std::string::npos) << host.name;
     EXPECT_NE(page.find(host.user_file), std::string::npos) << host.user_file;

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "fake_agent.h"
 #include "file_text.h"
 #include "setup/host_table.h"
 #include "setup/json_edit.h"
 #include "setup/registration.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "fake_agent.h"
 #include "file_text.h"
 #include "setup/settings_file.h"
+#include "temp_dir.h"
 
 namespace {
 

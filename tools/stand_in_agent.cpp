@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace ostrel {
 namespace {
 
@@ -62,8 +64,7 @@ std::string_view Trim(std::string_view text) {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+  std::transform(out.begin(), out.end(), out.begin(), ascii::Lower);
   return out;
 }
 
