@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "protocol/hex_decode.h"
+#include "text/ascii.h"
 
 namespace ostrel::setup {
 namespace {
@@ -15,10 +16,6 @@ constexpr std::string_view kSafePunctuation = "_./+-";
 constexpr std::string_view kNameBoundary = " \t\n'\"/";
 
 constexpr std::string_view kExec = "exec";
-
-bool IsAsciiAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -37,7 +34,8 @@ constexpr std::array<EndpointOption, 2> kEndpointOptions = {{
 bool IsShellSafe(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text) {
-    if (!IsAsciiAlnum(c) && kSafePunctuation.find(c) == std::string_view::npos) return false;
+    if (!ascii::IsLetterOrDigit(c) && kSafePunctuation.find(c) == std::string_view::npos)
+      return false;
   }
   return true;
 }
