@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
 #define OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
 

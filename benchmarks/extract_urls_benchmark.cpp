@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Throughput of URL extraction over a corpus of commands, typical commands
 // and adversarial strings. Each adversarial case runs at two sizes so that the
 // growth with the input can be read off the figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "fuzz_helpers.h"
 #include "url/extract_urls.h"
 #include "url_invariants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_FUZZ_FUZZ_HELPERS_H_
 #define OSTREL_FUZZ_FUZZ_HELPERS_H_
 

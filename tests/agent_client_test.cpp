@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The conversation with the agent, in process: which failures end it at once
 // and that a full queue of waiting connections is waited out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "hook_client/arguments.h"
 
 #include <gtest/gtest.h>

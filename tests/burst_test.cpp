@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many hooks at once against a busy agent, as when a host runs tool calls in
 // parallel: a hook that the agent would answer within the deadline gets the
 // answer, and one that it never takes in ends at the deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-urls prints the very request line that qz-ostrel-hook sends: each
 // event is given to the hook, talking to a small agent on a temporary socket,
 // and to the dry-run tool, and the bytes the agent received are compared with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the built hook as a host would: arguments, an event on standard input,
 // a scripted local agent on a socket; checks both output streams byte for
 // byte, the exit status and the exact request the agent received.

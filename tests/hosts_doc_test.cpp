@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every configuration snippet in docs/hosts.md is valid JSON, and every command
 // line in them, and in the wrapper scripts shown there, runs qz-ostrel-hook
 // with arguments that the hook's own parser accepts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The man pages, as installed (with the project's version filled in), render
 // cleanly and document each program's command line as the program accepts it.
 

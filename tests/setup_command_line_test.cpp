@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The set-up program's command line: what is accepted and what is a usage error.
 
 #include <gtest/gtest.h>

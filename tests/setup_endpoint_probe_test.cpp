@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status probe connects and sends nothing.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The hook's command line: written so that a shell hands the hook exactly the
 // path and endpoint given, and recognised again by the program's name.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The executable hook file: ours is recognised, a user's own script never is.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Editing a host's settings document: strict reading, the entry each host
 // gets, refusals where the hooks have the wrong type, and removal that gives
 // back the document as it was.

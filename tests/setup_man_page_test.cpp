@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The set-up program's man page documents every host and every option that
 // the program accepts (man_page_test checks that it renders cleanly).
 

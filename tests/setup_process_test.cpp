@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-setup as a program, with a throwaway HOME: the three commands,
 // their exit statuses, and command lines that really run the hook.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registering and removing the hook in real files, on the fixtures under
 // fixtures/setup/: the resulting bytes, the refusals that leave a file as it
 // was, dry runs, links, read-only files and the executable hook file.

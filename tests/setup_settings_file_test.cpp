@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replacing a settings file safely: permissions kept, links followed and
 // kept, folders created, no temporary file left behind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dry run's before/after listing.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_TESTS_TEMP_DIR_H_
 #define OSTREL_TESTS_TEMP_DIR_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-stand-in-agent: a small local protection agent for tests and
 // demos. It listens on a Unix-domain socket, answers each request line with
 // "deny" when a URL matches the blocklist and "allow" otherwise, and prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-urls: shows what qz-ostrel-hook would do with one hook event,
 // without connecting to anything. It reads the event on standard input and
 // prints whether the call is inspected, the strings searched, the URLs found,

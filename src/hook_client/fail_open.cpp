@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "hook_client/fail_open.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_HOOK_CLIENT_FAIL_OPEN_H_
 #define OSTREL_HOOK_CLIENT_FAIL_OPEN_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-hook: run by an AI agent host before each tool call. Reads the
 // host's event on standard input, asks the local protection agent about every
 // web address the call would reach, and writes a deny decision in the host's

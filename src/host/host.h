@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_HOST_HOST_H_
 #define OSTREL_HOST_HOST_H_
 

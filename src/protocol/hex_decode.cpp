@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "protocol/hex_decode.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_PROTOCOL_HEX_DECODE_H_
 #define OSTREL_PROTOCOL_HEX_DECODE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_PROTOCOL_RESPONSE_H_
 #define OSTREL_PROTOCOL_RESPONSE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "setup/host_table.h"
 
 namespace ostrel::setup {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qz-ostrel-setup: registers qz-ostrel-hook with an agent host, removes it
 // again, and shows where it is registered. It edits the host's own settings
 // file in place and keeps everything else in it.

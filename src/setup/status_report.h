@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_SETUP_STATUS_REPORT_H_
 #define OSTREL_SETUP_STATUS_REPORT_H_
 

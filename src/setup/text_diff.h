@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_SETUP_TEXT_DIFF_H_
 #define OSTREL_SETUP_TEXT_DIFF_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_TEXT_ASCII_H_
 #define OSTREL_TEXT_ASCII_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_TOOL_CALL_REPAIR_H_
 #define OSTREL_TOOL_CALL_REPAIR_H_
 

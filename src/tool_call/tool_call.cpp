@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tool_call/tool_call.h"
 
 #include <algorithm>

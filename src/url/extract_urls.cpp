@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "url/extract_urls.h"
 
 #include "url/bare_host_pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_URL_EXTRACT_URLS_H_
 #define OSTREL_URL_EXTRACT_URLS_H_
 

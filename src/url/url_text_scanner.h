@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #ifndef OSTREL_URL_URL_TEXT_SCANNER_H_
 #define OSTREL_URL_URL_TEXT_SCANNER_H_
 

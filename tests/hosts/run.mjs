@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real-host test driver. For each host folder named on the command line
 // (default: every folder here with a host.mjs), it runs the host's real
 // program once per case against the fake model server and the stand-in

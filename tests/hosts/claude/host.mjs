@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Claude Code, run in print mode with the hook installed in the project's
 // settings (.claude/settings.json).
 import {baseEnv, hostBin} from '../lib/workspace.mjs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cline CLI, run in JSON mode with every tool approved, against the OpenAI
 // chat completions API of the fake model server. Its hook is an executable
 // file named PreToolUse in ~/.cline/hooks/, installed by qz-ostrel-setup: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs one Cline task as a user would from a shell: points Cline at the model
 // server (`cline auth`), runs the prompt with every tool approved and passes
 // Cline's output on. Then it ends the hub daemon that Cline leaves running in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Codex CLI, run with `codex exec` against a custom model provider (the
 // Responses API) and the hook installed in ~/.codex/hooks.json. Codex runs a
 // hook only once the user has trusted it; after the install, the normal cases

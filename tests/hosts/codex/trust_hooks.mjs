@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trusts every hook Codex finds for a HOME and project, as a user does in
 // Codex's hook review: asks Codex's own app server for the hooks it would
 // run (hooks/list gives each hook's key and current hash) and records each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GitHub Copilot CLI in prompt mode with a model of our own (its
 // bring-your-own-model mode, no GitHub account). The hook is installed at
 // user level (~/.copilot/hooks/) for the camelCase preToolUse event; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Factory Droid, run with `droid exec` against a custom model (Anthropic
 // messages API on the fake model server, in ~/.factory/settings.json) and the
 // hook installed in ~/.factory/hooks.json.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Gemini CLI in prompt mode with a model server of our own, the hook
 // installed for BeforeTool in the user's settings, beside the settings of
 // Gemini's own that the case writes first (and the install must keep).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fake model server: one HTTP server on 127.0.0.1 that answers the model
 // APIs of every host under test, told apart by the request path:
 //   .../messages                          Anthropic messages (streaming or not)

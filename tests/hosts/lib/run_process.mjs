@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs one host program with a time limit and collects its output. The
 // program gets a process group of its own, so that on a time-out or after it
 // ends, whatever it left running in that group is ended too.

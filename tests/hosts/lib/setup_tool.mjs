@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Registers the hook for one case the way a user does: runs qz-ostrel-setup
 // with the case's HOME and project folder, and keeps what it printed in the
 // case folder (setup.log). A command that fails throws, with its output.

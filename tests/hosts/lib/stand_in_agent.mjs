@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starts and stops the stand-in protection agent (tools/stand_in_agent) on a
 // socket inside a case's folder.
 import {spawn} from 'node:child_process';

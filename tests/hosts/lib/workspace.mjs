@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The throwaway folders of one case: HOME, a project folder (a git checkout,
 // as the hosts expect), the marker file the shell command touches, and a
 // wrapper that records the hook's starts and standard error.

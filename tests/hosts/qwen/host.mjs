@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
 // own, the hook installed for PreToolUse in the user's settings.
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
