@@ -57,14 +57,14 @@ constexpr std::string_view kTooManyUrlsMessage =
 
 constexpr std::size_t kReadChunkBytes = 65536;
 
-// The decision in the shape of the host that `agent` names, without a newline.
-void WriteDenyDecision(std::string_view agent, std::string_view message) {
-  const std::string text = FindHost(agent).deny_decision(message);
+// The decision in the host's shape, without a newline.
+void WriteDenyDecision(const Host& host, std::string_view message) {
+  const std::string text = host.deny_decision(message);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
 }
 
-void CheckToolCall(const Arguments& arguments, const ToolCall& call) {
+void CheckToolCall(const Arguments& arguments, const Host& host, const ToolCall& call) {
   std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
   if (urls.empty()) return;
 
@@ -86,9 +86,9 @@ void CheckToolCall(const Arguments& arguments, const ToolCall& call) {
   }
 
   if (deny) {
-    WriteDenyDecision(arguments.agent, kBlockedMessage);
+    WriteDenyDecision(host, kBlockedMessage);
   } else if (request.more) {
-    WriteDenyDecision(arguments.agent, kTooManyUrlsMessage);
+    WriteDenyDecision(host, kTooManyUrlsMessage);
     WriteErrorLine(kTooManyUrlsLine);
   }
 }
@@ -122,7 +122,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (!ShouldInspect(host, call)) return 0;
-  CheckToolCall(arguments, call);
+  CheckToolCall(arguments, host, call);
   return 0;
 }
 
