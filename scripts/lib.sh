@@ -24,3 +24,11 @@ file_size() {
   size=$(wc -c <"$1")
   echo $((size))
 }
+
+# The folder where scripts keep what they download or build once and reuse
+# across runs and clones (a pinned Node, a Debian root, cross libraries):
+# $OSTREL_CACHE_DIR, else the user's cache folder. Never inside the clone, so
+# a fresh clone on a warm machine still finds it.
+cache_dir() {
+  echo "${OSTREL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qz-ostrel-hook}"
+}
