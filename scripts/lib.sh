@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
+# shellcheck shell=bash
 # Shell helpers for the scripts in this folder; sourced, not run. They use
 # only what macOS and Linux both have.
 
@@ -31,4 +32,38 @@ file_size() {
 # a fresh clone on a warm machine still finds it.
 cache_dir() {
   echo "${OSTREL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qz-ostrel-hook}"
+}
+
+# Prints "URI KEYRING" of the machine's main Debian archive entry (the one that
+# carries the release suite, not the security one), from deb822 or one-line
+# source lists.
+debian_archive() {
+  local f uri="" keyring="" suites=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Read stanza by stanza.
+    while IFS= read -r line || [ -n "$line" ]; do
+      case "$line" in
+        URIs:*) uri=$(awk '{print $2}' <<<"$line") ;;
+        Suites:*) suites=${line#Suites:} ;;
+        Signed-By:*) keyring=$(awk '{print $2}' <<<"$line") ;;
+        "")
+          if [ -n "$uri" ] && [[ " $suites " != *-security* ]]; then
+            echo "$uri ${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}"; return 0
+          fi
+          uri="" keyring="" suites="" ;;
+      esac
+    done <"$f"
+    if [ -n "$uri" ] && [[ " $suites " != *-security* ]]; then
+      echo "$uri ${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}"; return 0
+    fi
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' "$f")
+    if [ -n "$uri" ]; then
+      echo "$uri /usr/share/keyrings/debian-archive-keyring.gpg"; return 0
+    fi
+  done
+  return 1
 }
