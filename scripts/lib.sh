@@ -32,3 +32,8 @@ file_size() {
 cache_dir() {
   echo "${OSTREL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qz-ostrel-hook}"
 }
+
+# Runs a command as root: directly when already root, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
