@@ -67,3 +67,8 @@ debian_archive() {
   done
   return 1
 }
+
+# Runs a command as root: directly when already root, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
