@@ -51,19 +51,18 @@ std::string DiffOf(const fs::path& file, const Change& change) {
 }
 
 // Writes the change, or with `dry_run` prints it; `done` heads the report.
-Outcome Apply(const fs::path& file, const Change& change, bool dry_run, mode_t new_mode,
-              mode_t required_bits, std::string done) {
+Outcome Apply(const fs::path& file, const FileText& current, const Change& change, bool dry_run,
+              mode_t new_mode, mode_t required_bits, std::string done) {
   Outcome outcome;
   if (dry_run) {
     outcome.out = DiffOf(file, change) + std::string(kDryRun);
     return outcome;
   }
-  if (const std::string refusal = WriteRefusal(FollowLinks(file)); !refusal.empty()) {
+  if (const std::string refusal = WriteRefusal(file); !refusal.empty()) {
     return Refusal(file, refusal);
   }
-  if (const auto problem = WriteFileSafely(file, change.after, new_mode, required_bits)) {
-    return Refusal(file, *problem);
-  }
+  const WriteResult written = WriteFileSafely(file, current, change.after, new_mode, required_bits);
+  if (written.status != WriteStatus::kWritten) return Refusal(file, written.problem);
   outcome.out = std::move(done);
   return outcome;
 }
@@ -81,7 +80,7 @@ Outcome InstallScript(const fs::path& file, const FileText& current, std::string
   }
   if (ours && *ours == command && IsExecutable(file)) return NothingToDo("already installed", file);
   const Change change{current.text, HookScript(command), current.exists};
-  return Apply(file, change, dry_run, kNewScriptMode, kExecuteBits,
+  return Apply(file, current, change, dry_run, kNewScriptMode, kExecuteBits,
                std::string(ours ? "updated: " : "installed: ") + file.string() + "\n  " +
                    std::string(command) + "\n");
 }
@@ -94,9 +93,8 @@ Outcome RemoveScript(const fs::path& file, const FileText& current, bool dry_run
     outcome.out = DiffOf(file, {current.text, "", true}) + std::string(kDryRun);
     return outcome;
   }
-  std::error_code error;
-  fs::remove(file, error);
-  if (error) return Refusal(file, error.message());
+  const WriteResult removed = RemoveFileSafely(file, current);
+  if (removed.status != WriteStatus::kWritten) return Refusal(file, removed.problem);
   outcome.out = "removed: " + file.string() + "\n";
   return outcome;
 }
@@ -116,6 +114,11 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
   if (!host.home_variable.empty()) {
     const char* folder = std::getenv(std::string(host.home_variable).c_str());
     if (folder != nullptr && *folder != '\0') {
+      if (!fs::path(folder).is_absolute()) {
+        result.problem = std::string(host.home_variable) + " is not an absolute path: \"" +
+                         std::string(folder) + "\"";
+        return result;
+      }
       result.path = fs::path(folder) / host.user_file;
       return result;
     }
@@ -123,6 +126,10 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') {
     result.problem = "HOME is not set";
+    return result;
+  }
+  if (!fs::path(home).is_absolute()) {
+    result.problem = "HOME is not an absolute path: \"" + std::string(home) + "\"";
     return result;
   }
   result.path = fs::path(home) / host.home_folder / host.user_file;
@@ -145,7 +152,7 @@ Outcome Install(const HostSpec& host, const fs::path& file, std::string_view com
   std::string done = edit.found == 0 ? "installed: " : "updated: ";
   done += file.string() + "\n  " + std::string(command) + "\n";
   const Change change{current.text, SerializeSettings(document), current.exists};
-  return Apply(file, change, dry_run, kNewSettingsMode, 0, std::move(done));
+  return Apply(file, current, change, dry_run, kNewSettingsMode, 0, std::move(done));
 }
 
 Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run) {
@@ -164,7 +171,7 @@ Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run) {
   const std::string done = "removed " + std::to_string(edit.found) +
                            (edit.found == 1 ? " entry: " : " entries: ") + file.string() + "\n";
   const Change change{current.text, SerializeSettings(document), true};
-  return Apply(file, change, dry_run, kNewSettingsMode, 0, done);
+  return Apply(file, current, change, dry_run, kNewSettingsMode, 0, done);
 }
 
 Registration FindRegistration(const HostSpec& host, const fs::path& file) {
