@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "setup/host_table.h"
+#include "setup/json_edit.h"
 
 namespace ostrel::setup {
 
@@ -36,22 +37,31 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
 
+// How often a file that changed between reading and writing is read and
+// edited again before the program gives up.
+inline constexpr int kWriteAttempts = 5;
+
 // Registers the command line in the host's file. With `dry_run` the change is
-// printed as a diff and nothing is written.
+// printed as a diff and nothing is written. When the host would still not
+// run the entry (hooks switched off elsewhere in the file), the status is
+// kExitRefused and the reason is on standard error.
 Outcome Install(const HostSpec& host, const std::filesystem::path& file, std::string_view command,
                 bool dry_run);
 
-// Removes every registration of ours from the host's file.
-Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run);
+// Removes every registration of ours from the host's file; `hook_path` names
+// a hook that is ours beside any program named qz-ostrel-hook.
+Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run,
+               std::string_view hook_path = {});
 
 // What a host's file holds of ours.
 struct Registration {
   bool exists = false;
-  std::string problem;                // why the file could not be read
-  std::vector<std::string> commands;  // our command lines in it
+  std::string problem;              // why the file could not be read
+  std::vector<FoundEntry> entries;  // our entries in it, in file order
 };
 
-Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file);
+Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file,
+                              std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 
