@@ -24,6 +24,11 @@ constexpr std::string_view kEscapedInDoubleQuotes = "$`\"\\\n";
 // A command line may replace the shell with the program.
 constexpr std::string_view kExec = "exec";
 
+// Where the program's word is: after "exec" when the line starts so.
+std::size_t ProgramIndex(const std::vector<std::string>& words) {
+  return !words.empty() && words[0] == kExec ? 1 : 0;
+}
+
 }  // namespace
 
 bool IsShellSafe(std::string_view text) {
@@ -118,12 +123,18 @@ std::optional<std::vector<std::string>> SplitShellWords(std::string_view command
   return words;
 }
 
+std::string CommandProgram(std::string_view command) {
+  const std::optional<std::vector<std::string>> words = SplitShellWords(command);
+  if (!words) return {};
+  const std::size_t first = ProgramIndex(*words);
+  return first < words->size() ? (*words)[first] : std::string();
+}
+
 std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
                                                std::string_view hook_path) {
   const std::optional<std::vector<std::string>> words = SplitShellWords(command);
-  if (!words || words->empty()) return std::nullopt;
-  std::size_t first = 0;
-  if ((*words)[0] == kExec) first = 1;
+  if (!words) return std::nullopt;
+  const std::size_t first = ProgramIndex(*words);
   if (first >= words->size()) return std::nullopt;
   const std::string_view program = (*words)[first];
   const std::size_t slash = program.rfind('/');

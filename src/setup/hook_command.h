@@ -34,6 +34,10 @@ std::string BuildHookCommand(std::string_view hook_path, std::string_view agent,
 // comment, a line break), since then the words alone do not say what runs.
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view command);
 
+// The program a simple command line runs (see SplitShellWords), after
+// "exec" when it starts so; empty when there is none.
+std::string CommandProgram(std::string_view command);
+
 // What a command line of ours runs.
 struct HookCommandParts {
   std::string program;                  // the hook's path as written

@@ -382,6 +382,9 @@ Edit AppendItems(const View& view, const Style& style, const JsonValue& containe
     if (multiline) {
       indent = LineIndent(text, last.begin);
       separator = style.eol + indent;
+    } else if (existing.size() == 1) {
+      separator = style.comma.substr(1);  // the file's own separator, without its comma
+      indent = LineIndent(text, open);
     } else {
       std::size_t from = last.begin;
       while (from > open + 1 && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
@@ -638,8 +641,7 @@ EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string
     result.problem = "the command line is not valid UTF-8";
     return result;
   }
-  const std::optional<HookCommandParts> parts = ReadOurCommand(command);
-  const View view = Read(text, host, parts ? std::string_view(parts->program) : "");
+  const View view = Read(text, host, CommandProgram(command));
   result.problem = view.problem;
   if (!result.problem.empty()) return result;
   const Style style = DetectStyle(view);

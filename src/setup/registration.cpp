@@ -112,12 +112,6 @@ bool IsExecutable(const fs::path& file) {
   return stat(file.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
-// The hook's path in a command line that we built.
-std::string HookOf(std::string_view command) {
-  const std::optional<HookCommandParts> parts = ReadOurCommand(command);
-  return parts ? parts->program : std::string();
-}
-
 std::string Report(std::string_view what, const fs::path& file, std::string_view command) {
   return std::string(what) + file.string() + "\n  " + std::string(command) + "\n";
 }
@@ -126,7 +120,8 @@ Plan PlanScriptInstall(const fs::path& file, const FileText& current, std::strin
   if (command.find_first_of("\r\n") != std::string_view::npos) {
     return Refused(file, "the hook's path holds a line break, which a hook file cannot carry");
   }
-  const std::optional<ScriptCommand> ours = HookScriptCommand(current.text, HookOf(command));
+  const std::optional<ScriptCommand> ours =
+      HookScriptCommand(current.text, CommandProgram(command));
   if (current.exists && !ours) {
     return Refused(file, "exists and is not a hook file written by qz-ostrel-setup");
   }
