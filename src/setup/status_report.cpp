@@ -39,19 +39,20 @@ std::string HookState(const std::string& program) {
 
 void DescribeEntry(const FoundEntry& entry, std::string_view hook_path, std::string& out) {
   out += "  registered: " + entry.command + "\n";
+  const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
+  if (parts) {
+    out += "  hook: " + parts->program + ": " + HookState(parts->program) + "\n";
+    if (!parts->endpoint || parts->endpoint->empty()) {
+      out += "  endpoint: none the hook can read in the command line\n";
+    } else {
+      const std::string refusal = ProbeEndpoint(*parts->endpoint);
+      out += "  endpoint: " + *parts->endpoint + ": ";
+      out += refusal.empty() ? "accepts connections" : "does not accept connections: " + refusal;
+      out += "\n";
+    }
+  }
   out += entry.inactive.empty() ? "  state: active\n"
                                 : "  state: registered but inactive: " + entry.inactive + "\n";
-  const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
-  if (!parts) return;
-  out += "  hook: " + parts->program + ": " + HookState(parts->program) + "\n";
-  if (!parts->endpoint || parts->endpoint->empty()) {
-    out += "  endpoint: none the hook can read in the command line\n";
-    return;
-  }
-  const std::string refusal = ProbeEndpoint(*parts->endpoint);
-  out += "  endpoint: " + *parts->endpoint + ": ";
-  out += refusal.empty() ? "accepts connections" : "does not accept connections: " + refusal;
-  out += "\n";
 }
 
 }  // namespace
