@@ -132,6 +132,7 @@ TEST(SetupProcess, RegisteredCommandsRunTheHook) {
   const fs::path hook = awkward / "qz-ostrel-hook";
   fs::create_symlink(OSTREL_HOOK_PATH, hook);
   const fs::path project = home.dir.path() / "project";
+  fs::create_directories(project);
 
   for (const std::string_view host : {"claude", "cline"}) {
     FakeAgent agent(socket, FakeAgent::Behaviour::kReply, std::string(ostrel::testing::kDenyReply));
