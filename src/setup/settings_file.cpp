@@ -11,6 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "setup/file_metadata.h"
+#include "setup/temp_files.h"
+
 namespace ostrel::setup {
 namespace {
 
@@ -21,7 +24,6 @@ constexpr int kMaxLinkHops = 40;
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kPermissionBits = 07777;
-constexpr std::string_view kTempSuffix = ".qz-ostrel-XXXXXX";
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::string_view kChangedText = "the file changed while it was being edited";
 
@@ -277,8 +279,8 @@ WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::s
       (before.exists ? (old.st_mode & kPermissionBits) : (new_mode & ~CurrentUmask())) |
       required_bits;
 
-  std::string pattern = (folder / ("." + target.filename().string())).string();
-  pattern += kTempSuffix;
+  RemoveStaleTempFiles(target);
+  const std::string pattern = TempPattern(folder / target.filename());
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   Descriptor temp_fd(mkstemp(name.data()));
@@ -292,6 +294,7 @@ WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::s
     problem = "cannot write " + temp + ": " + ErrnoText();
   } else if (before.exists) {
     problem = KeepOwner(temp_fd.get(), old);
+    if (problem.empty()) problem = CopyExtendedAttributes(old_fd.get(), temp_fd.get());
   }
   if (problem.empty() && fchmod(temp_fd.get(), mode) != 0) {
     problem = "cannot set the permissions of " + temp + ": " + ErrnoText();
