@@ -8,6 +8,7 @@
 
 #include "setup/hook_command.h"
 #include "setup/json_text.h"
+#include "text/utf8.h"
 
 namespace ostrel::setup {
 namespace {
@@ -637,7 +638,7 @@ EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_v
 
 EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string_view command) {
   EditResult result;
-  if (!IsValidUtf8(command)) {
+  if (!utf8::IsValid(command)) {
     result.problem = "the command line is not valid UTF-8";
     return result;
   }

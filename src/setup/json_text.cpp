@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "text/utf8.h"
+
 namespace ostrel::setup {
 namespace {
 
@@ -221,45 +223,7 @@ class Scanner {
   bool comment_seen_ = false;
 };
 
-// The length of the UTF-8 sequence at `at`, or 0 when it is not one.
-std::size_t Utf8Length(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char first = byte(at);
-  if (first < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (first >= 0xc2 && first <= 0xdf) {
-    length = 2;
-  } else if (first >= 0xe0 && first <= 0xef) {
-    length = 3;
-    if (first == 0xe0) low = 0xa0;
-    if (first == 0xed) high = 0x9f;  // no encoded surrogates
-  } else if (first >= 0xf0 && first <= 0xf4) {
-    length = 4;
-    if (first == 0xf0) low = 0x90;
-    if (first == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (at + length > bytes.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) return 0;
-  }
-  return length;
-}
-
 }  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = Utf8Length(bytes, at);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
 
 ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
   ScannedJson scanned;
@@ -273,7 +237,7 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
     scanned.problem = "holds a NUL byte";
     return scanned;
   }
-  if (!IsValidUtf8(text)) {
+  if (!utf8::IsValid(text)) {
     scanned.problem = "is not valid UTF-8";
     return scanned;
   }

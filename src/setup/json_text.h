@@ -68,9 +68,6 @@ std::string DecodeJsonString(std::string_view quoted);
 // The position after blanks (and comments, when the syntax has them) from `at`.
 std::size_t SkipBlanks(std::string_view text, std::size_t at, JsonSyntax syntax);
 
-// Whether the bytes are valid UTF-8.
-bool IsValidUtf8(std::string_view bytes);
-
 // A JSON string literal for valid UTF-8 text: quotes, backslashes and control
 // characters escaped, every other character as it is.
 std::string QuoteJsonString(std::string_view text);
