@@ -47,11 +47,10 @@ TEST(SetupJsonEdit, EachHostGetsItsOwnEntryShape) {
       {"droid", R"({"PreToolUse":[{"matcher":"*","hooks":[{"type":"command","command":"C"}]}]})"},
   };
   for (const auto& c : cases) {
-    // A compact file gets a compact entry; "C" is not our command line, so
-    // a second install adds another entry and shows that "C" was written.
-    const EditResult result = InstallEntry("{}", *FindHost(c.host), "C");
+    // A compact file gets a compact entry.
+    const EditResult result = InstallEntry(R"({"a":0})", *FindHost(c.host), "C");
     EXPECT_EQ(result.problem, "") << c.host;
-    EXPECT_EQ(result.text, c.expected) << c.host;
+    EXPECT_EQ(result.text, R"({"a":0,)" + std::string(c.expected.substr(1))) << c.host;
   }
 }
 
@@ -60,7 +59,7 @@ TEST(SetupJsonEdit, NewAndEmptyFilesGetTwoSpaceIndentation) {
       "{\n  \"hooks\": {\n    \"PreToolUse\": [\n      {\n        \"matcher\": \"*\",\n"
       "        \"hooks\": [\n          {\n            \"type\": \"command\",\n"
       "            \"command\": \"C\"\n          }\n        ]\n      }\n    ]\n  }\n}\n";
-  for (const std::string_view text : {"", " \n", "{\n}\n"}) {
+  for (const std::string_view text : {"", " \n", "{}\n"}) {
     EXPECT_EQ(InstallEntry(text, *FindHost("claude"), "C").text, expected) << text;
   }
 }

@@ -311,14 +311,14 @@ Style DetectStyle(const View& view) {
   if (newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r') {
     style.eol = "\r\n";
   }
-  if (!view.scanned.root) return style;
+  // A file without members tells nothing of its style: it gets the hosts' own.
+  if (!view.scanned.root || view.root_members.empty()) return style;
   const JsonValue& root = *view.scanned.root;
   style.multiline = Text(text, root.span).find('\n') != std::string_view::npos;
   if (!style.multiline) {
     style.colon = ":";
     style.comma = ",";
   }
-  if (view.root_members.empty()) return style;
   const JsonMember& first = view.root_members.front();
   const std::string_view colon = Text(text, {first.key.end, first.value.span.begin});
   if (colon.find_first_not_of(" \t:") == std::string_view::npos) style.colon = colon;
