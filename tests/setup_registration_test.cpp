@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::setup::EditFile;
 using ostrel::setup::FindHost;
 using ostrel::setup::FindRegistration;
 using ostrel::setup::Install;
@@ -138,8 +139,8 @@ TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
   const Outcome created = Install(*FindHost("claude"), absent, Command("claude"), true);
   EXPECT_EQ(created.status, kExitOk);
   EXPECT_EQ(created.out.rfind("--- " + absent.string() + " (absent)\n+++ " + absent.string() +
-                                 "\n@@ -0,0 +1,15 @@\n+{\n",
-                             0),
+                                  "\n@@ -0,0 +1,15 @@\n+{\n",
+                              0),
             0U)
       << created.out;
   EXPECT_FALSE(fs::exists(absent.parent_path()));
@@ -270,6 +271,35 @@ TEST(SetupRegistration, DeepNestingIsRefusedByEveryCommand) {
   EXPECT_EQ(Install(*FindHost("claude"), file, Command("claude"), false).err, line);
   EXPECT_EQ(Remove(*FindHost("claude"), file, false).err, line);
   EXPECT_EQ(FindRegistration(*FindHost("claude"), file).problem, "nests deeper than 512 levels");
+}
+
+TEST(SetupRegistration, AFileSavedMeanwhileIsReadAndEditedAgain) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  std::ofstream(file, std::ios::binary) << "{\"v\":0}";
+  // The planner saves the file itself, as another program might, before the
+  // first two writes; the third plan is made from the third save.
+  int plans = 0;
+  const auto planner = [&](const ostrel::setup::FileText& current) {
+    ostrel::setup::EditPlan plan;
+    plan.after = current.text + "\n";
+    plan.done = "written\n";
+    if (++plans < 3) std::ofstream(file, std::ios::binary) << "{\"v\":" << plans << "}";
+    return plan;
+  };
+  const Outcome outcome = EditFile(file, false, planner);
+  EXPECT_EQ(outcome.out, "written\n") << outcome.err;
+  EXPECT_EQ(plans, 3);
+  EXPECT_EQ(FileText(file), "{\"v\":2}\n");
+
+  // A file that changes on every attempt is given up with one line.
+  plans = -100;
+  const Outcome refused = EditFile(file, false, planner);
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_EQ(plans, -100 + ostrel::setup::kWriteAttempts);
+  EXPECT_EQ(refused.err, "qz-ostrel-setup: " + file.string() +
+                             ": changed each time it was read (5 times) while this edit was being "
+                             "made; left untouched\n");
 }
 
 }  // namespace

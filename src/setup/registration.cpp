@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <functional>
 
 #include "setup/hook_command.h"
 #include "setup/hook_script.h"
@@ -16,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kNewSettingsMode = 0666;
 constexpr mode_t kNewScriptMode = 0777;
 constexpr mode_t kExecuteBits = S_IXUSR | S_IXGRP | S_IXOTH;
 constexpr std::string_view kProgram = "qz-ostrel-setup: ";
@@ -26,19 +24,6 @@ constexpr std::string_view kInactive = "registered but inactive: ";
 constexpr std::string_view kNotExecutable = "the file is not executable";
 constexpr std::string_view kExec = "exec ";
 
-// What to do with a host's file, decided from its text as read.
-struct Plan {
-  std::optional<Outcome> final;  // nothing to write: a refusal or nothing to change
-  std::string after;             // the new text
-  bool remove_file = false;      // delete the file instead of writing it
-  mode_t new_mode = kNewSettingsMode;
-  mode_t required_bits = 0;
-  std::string done;      // the report once written
-  std::string inactive;  // why the host will still not run the entry
-};
-
-using Planner = std::function<Plan(const FileText&)>;
-
 Outcome Refusal(const fs::path& file, std::string_view problem) {
   Outcome outcome;
   outcome.status = kExitRefused;
@@ -47,15 +32,15 @@ Outcome Refusal(const fs::path& file, std::string_view problem) {
   return outcome;
 }
 
-Plan Refused(const fs::path& file, std::string_view problem) {
-  Plan plan;
+EditPlan Refused(const fs::path& file, std::string_view problem) {
+  EditPlan plan;
   plan.final = Refusal(file, problem);
   return plan;
 }
 
 // Nothing to write; `inactive` says why the host will still not run the entry.
-Plan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive = {}) {
-  Plan plan;
+EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive = {}) {
+  EditPlan plan;
   plan.final = Outcome{};
   plan.final->out = std::string(what) + ", nothing to change: " + file.string() + "\n";
   plan.inactive = inactive;
@@ -70,19 +55,19 @@ Outcome WithInactive(Outcome outcome, const fs::path& file, std::string_view ina
   return outcome;
 }
 
-std::string DiffOf(const fs::path& file, const FileText& current, const Plan& plan) {
+std::string DiffOf(const fs::path& file, const FileText& current, const EditPlan& plan) {
   const std::string name = file.string();
   return LineDiff(current.text, plan.after, current.exists ? name : name + " (absent)",
                   plan.remove_file ? name + " (removed)" : name);
 }
 
-// Reads the file, plans the change and writes it; when the file changed
-// between reading and writing, it is read and the change planned again.
-Outcome ReadPlanWrite(const fs::path& file, bool dry_run, const Planner& planner) {
+}  // namespace
+
+Outcome EditFile(const fs::path& file, bool dry_run, const EditPlanner& planner) {
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     const FileText current = ReadFileText(file);
     if (!current.problem.empty()) return Refusal(file, current.problem);
-    const Plan plan = planner(current);
+    const EditPlan plan = planner(current);
     if (plan.final) return WithInactive(*plan.final, file, plan.inactive);
     if (const std::string refusal = WriteRefusal(file); !refusal.empty()) {
       return Refusal(file, refusal);
@@ -107,6 +92,8 @@ Outcome ReadPlanWrite(const fs::path& file, bool dry_run, const Planner& planner
                            " times) while this edit was being made");
 }
 
+namespace {
+
 bool IsExecutable(const fs::path& file) {
   struct stat info {};
   return stat(file.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
@@ -116,7 +103,8 @@ std::string Report(std::string_view what, const fs::path& file, std::string_view
   return std::string(what) + file.string() + "\n  " + std::string(command) + "\n";
 }
 
-Plan PlanScriptInstall(const fs::path& file, const FileText& current, std::string_view command) {
+EditPlan PlanScriptInstall(const fs::path& file, const FileText& current,
+                           std::string_view command) {
   if (command.find_first_of("\r\n") != std::string_view::npos) {
     return Refused(file, "the hook's path holds a line break, which a hook file cannot carry");
   }
@@ -127,7 +115,7 @@ Plan PlanScriptInstall(const fs::path& file, const FileText& current, std::strin
   }
   const bool executable = IsExecutable(file);
   if (ours && ours->command == command && executable) return NothingToDo("already installed", file);
-  Plan plan;
+  EditPlan plan;
   if (ours) {
     // Only the line that runs the hook changes; the user's comments stay.
     plan.after = current.text.substr(0, ours->line.begin) + std::string(kExec) +
@@ -141,39 +129,40 @@ Plan PlanScriptInstall(const fs::path& file, const FileText& current, std::strin
   return plan;
 }
 
-Plan PlanScriptRemove(const fs::path& file, const FileText& current, std::string_view hook_path) {
+EditPlan PlanScriptRemove(const fs::path& file, const FileText& current,
+                          std::string_view hook_path) {
   if (!current.exists || !HookScriptCommand(current.text, hook_path)) {
     return NothingToDo("not registered", file);
   }
-  Plan plan;
+  EditPlan plan;
   plan.remove_file = true;
   plan.done = "removed: " + file.string() + "\n";
   return plan;
 }
 
-Plan PlanInstall(const HostSpec& host, const fs::path& file, const FileText& current,
-                 std::string_view command) {
+EditPlan PlanInstall(const HostSpec& host, const fs::path& file, const FileText& current,
+                     std::string_view command) {
   if (host.layout == Layout::kScript) return PlanScriptInstall(file, current, command);
   const EditResult edit = InstallEntry(current.text, host, command);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (current.exists && edit.text == current.text) {
     return NothingToDo("already installed", file, edit.inactive);
   }
-  Plan plan;
+  EditPlan plan;
   plan.after = edit.text;
   plan.done = Report(edit.updated ? "updated: " : "installed: ", file, command);
   plan.inactive = edit.inactive;
   return plan;
 }
 
-Plan PlanRemove(const HostSpec& host, const fs::path& file, const FileText& current,
-                std::string_view hook_path) {
+EditPlan PlanRemove(const HostSpec& host, const fs::path& file, const FileText& current,
+                    std::string_view hook_path) {
   if (host.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
   if (!current.exists) return NothingToDo("not registered", file);
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (edit.found == 0) return NothingToDo("not registered", file);
-  Plan plan;
+  EditPlan plan;
   plan.after = edit.text;
   plan.done = "removed " + std::to_string(edit.found) +
               (edit.found == 1 ? " entry: " : " entries: ") + file.string() + "\n";
@@ -219,14 +208,14 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
 
 Outcome Install(const HostSpec& host, const fs::path& file, std::string_view command,
                 bool dry_run) {
-  return ReadPlanWrite(file, dry_run, [&](const FileText& current) {
+  return EditFile(file, dry_run, [&](const FileText& current) {
     return PlanInstall(host, file, current, command);
   });
 }
 
 Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run,
                std::string_view hook_path) {
-  return ReadPlanWrite(file, dry_run, [&](const FileText& current) {
+  return EditFile(file, dry_run, [&](const FileText& current) {
     return PlanRemove(host, file, current, hook_path);
   });
 }
