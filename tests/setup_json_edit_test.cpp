@@ -107,6 +107,12 @@ TEST(SetupJsonEdit, CommentsAreKeptForHostsWhoseReaderTakesThemAndRefusedElsewhe
   EXPECT_EQ(gemini.problem, "");
   EXPECT_EQ(gemini.text.substr(0, 80), text.substr(0, 80));
   EXPECT_EQ(RemoveEntries(gemini.text, *FindHost("gemini")).text, text);
+  // A comment before our entry stays, and so does the line break that ends it.
+  const std::string_view commented_ours =
+      "{\"hooks\": {\"BeforeTool\": [{\"hooks\": []}, // ours next\n"
+      "{\"hooks\": [{\"type\": \"command\", \"command\": \"qz-ostrel-hook\"}]}]}}";
+  EXPECT_EQ(RemoveEntries(commented_ours, *FindHost("gemini")).text,
+            "{\"hooks\": {\"BeforeTool\": [{\"hooks\": []} // ours next\n]}}");
   EXPECT_EQ(InstallEntry(text, *FindHost("claude"), kCommand).problem,
             "holds comments, which claude is not known to accept");
   EXPECT_EQ(InstallEntry("{\"a\":1,}", *FindHost("gemini"), kCommand).problem, "is not valid JSON");

@@ -411,6 +411,25 @@ Edit AppendItems(const View& view, const Style& style, const JsonValue& containe
   return blank ? Edit{{open + 1, close}, out} : Edit{{close, close}, out};
 }
 
+// Where the blanks before an item that goes begin, from `from` on: after the
+// last comment there, which stays, and after the line break that ends a line
+// comment, which must stay to end it.
+std::size_t KeptBefore(std::string_view text, std::size_t from, std::size_t item) {
+  std::size_t kept = from;
+  for (std::size_t at = from; at < item;) {
+    if (IsWhite(text[at])) {
+      ++at;
+    } else if (text.substr(at, 2) == "//") {
+      at = text.find('\n', at) + 1;
+      kept = at;
+    } else {
+      at = text.find("*/", at) + 2;
+      kept = at;
+    }
+  }
+  return kept;
+}
+
 // Deletes the items marked in `gone` with the separator that joined each to
 // its neighbour, so that the container reads as if they had never been there.
 void DeleteItems(const View& view, const JsonValue& container, const std::vector<Span>& items,
@@ -433,9 +452,7 @@ void DeleteItems(const View& view, const JsonValue& container, const std::vector
     if (!gone[i]) continue;
     const std::size_t comma = SkipBlanks(text, items[i - 1].end, view.syntax);
     edits.push_back({{comma, comma + 1}, ""});
-    std::size_t from = items[i].begin;
-    while (from > comma + 1 && IsWhite(text[from - 1])) --from;
-    edits.push_back({{from, items[i].end}, ""});
+    edits.push_back({{KeptBefore(text, comma + 1, items[i].begin), items[i].end}, ""});
   }
 }
 
