@@ -98,6 +98,8 @@ TEST(SetupProcess, ExitStatusesAndDryRun) {
   Home home;
   const std::string missing_project = (home.dir.path() / "missing" / "project").string();
   const std::string long_name = "/run/" + std::string(sizeof(sockaddr_un::sun_path), 'a');
+  // Present, but not a program.
+  std::ofstream(home.dir.path() / "qz-ostrel-hook") << "#!/bin/sh\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -117,6 +119,11 @@ TEST(SetupProcess, ExitStatusesAndDryRun) {
       {{"install", "--host", "claude", "--endpoint", "/s", "--hook", "/nowhere/qz-ostrel-hook"},
        1,
        "qz-ostrel-setup: no hook program at /nowhere/qz-ostrel-hook"},
+      {{"install", "--host", "claude", "--endpoint", "/s", "--hook",
+        (home.dir.path() / "qz-ostrel-hook").string()},
+       1,
+       "qz-ostrel-setup: " + (home.dir.path() / "qz-ostrel-hook").string() +
+           " is not a program this user can run"},
       {{"install", "--host", "claude", "--endpoint", "/s", "--hook", "/bin/true"},
        1,
        "qz-ostrel-setup: --hook must name the hook program qz-ostrel-hook, not \"true\"\n"},
@@ -155,7 +162,8 @@ TEST(SetupProcess, ExitStatusesAndDryRun) {
   for (const auto& entry : fs::directory_iterator(home.dir.path())) {
     entries.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(entries, std::vector<std::string>{"bin"});
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"bin", "qz-ostrel-hook"}));
 }
 
 // What the system said is passed on, once.

@@ -279,6 +279,21 @@ TEST(SetupSettingsFile, ExtendedAttributesAndGroupTravelWithTheNewFile) {
   EXPECT_EQ(EntriesIn(dir.path()), 1U);
 }
 
+#ifdef __linux__
+// A file made before its folder got a default ACL has none of its own; the
+// new file, which the folder would give one, does not get it either.
+TEST(SetupSettingsFile, TheFoldersDefaultAclIsNotAdded) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  Put(file, "{}");
+  if (!SetAttribute(dir.path(), "system.posix_acl_default", AccessAcl())) {
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  }
+  EXPECT_EQ(Rewrite(file, "{\"new\":1}"), WriteStatus::kWritten);
+  EXPECT_EQ(Attribute(file, "system.posix_acl_access"), "(none)");
+}
+#endif
+
 // Replacing one name of a hard-linked file would leave the other names with
 // the old bytes, and rewriting it in place is not safe against a crash: it
 // is refused, both names untouched.

@@ -7,6 +7,7 @@
 #include <sys/acl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -48,6 +49,14 @@ constexpr int kNoAttribute = ENOATTR;
 constexpr int kNoAttribute = ENODATA;
 #endif
 
+int RemoveValue(int fd, const char* name) {
+#ifdef __APPLE__
+  return fremovexattr(fd, name, 0);
+#else
+  return fremovexattr(fd, name);
+#endif
+}
+
 // A file system that keeps no extended attributes has none to carry.
 bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
@@ -73,6 +82,21 @@ bool ReadSized(Call call, std::vector<char>& buffer) {
   }
 }
 
+// The names of a file's extended attributes: none on a file system that
+// keeps none; false, errno set, when they cannot be listed.
+bool Names(int fd, std::vector<std::string>& names) {
+  std::vector<char> list;
+  if (!ReadSized([fd](char* data, std::size_t size) { return ListNames(fd, data, size); }, list)) {
+    return Unsupported(errno);
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t length = strnlen(list.data() + at, list.size() - at);
+    if (length > 0) names.emplace_back(list.data() + at, length);
+    at += length + 1;
+  }
+  return true;
+}
+
 #ifdef __APPLE__
 // macOS keeps a file's access control list apart from its attributes.
 std::string CopyAcl(int from, int to) {
@@ -90,24 +114,36 @@ std::string CopyAcl(int from, int to) {
 }  // namespace
 
 std::string CopyExtendedAttributes(int from, int to) {
-  std::vector<char> names;
-  const bool listed = ReadSized(
-      [from](char* data, std::size_t size) { return ListNames(from, data, size); }, names);
-  if (!listed && !Unsupported(errno)) return Problem("list", "names");
+  std::vector<std::string> wanted;
+  std::vector<std::string> present;
+  if (!Names(from, wanted)) return Problem("list", "names");
+  if (!Names(to, present)) return Problem("list", "names");
+  // What the new file got from its folder (a default ACL, say) and the old
+  // one does not have is taken away.
+  for (const std::string& name : present) {
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    if (RemoveValue(to, name.c_str()) != 0 && errno != kNoAttribute) {
+      return Problem("remove", name);
+    }
+  }
   std::vector<char> value;
-  for (std::size_t at = 0; listed && at < names.size();) {
-    const char* name = names.data() + at;
-    const std::size_t length = strnlen(name, names.size() - at);
-    at += length + 1;
-    if (length == 0) continue;
+  std::vector<char> existing;
+  for (const std::string& name : wanted) {
+    const char* c_name = name.c_str();
     const bool read = ReadSized(
-        [from, name](char* data, std::size_t size) { return GetValue(from, name, data, size); },
+        [from, c_name](char* data, std::size_t size) { return GetValue(from, c_name, data, size); },
         value);
     if (!read) {
       if (errno == kNoAttribute) continue;  // removed meanwhile
       return Problem("read", name);
     }
-    if (SetValue(to, name, value.data(), value.size()) != 0) return Problem("set", name);
+    // A value the new file already has (a security label the folder gives
+    // every new file, say) is left as it is: setting it may need a privilege.
+    const bool has = ReadSized(
+        [to, c_name](char* data, std::size_t size) { return GetValue(to, c_name, data, size); },
+        existing);
+    if (has && existing == value) continue;
+    if (SetValue(to, c_name, value.data(), value.size()) != 0) return Problem("set", name);
   }
 #ifdef __APPLE__
   return CopyAcl(from, to);

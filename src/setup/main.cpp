@@ -175,6 +175,12 @@ int Run(int argc, char** argv) {
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
   if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
   if (!IsExecutableFile(*hook)) {
+    std::error_code missing;
+    if (fs::exists(*hook, missing)) {
+      return Refuse(hook->string() +
+                    " is not a program this user can run: give the hook's path "
+                    "with --hook");
+    }
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
   Outcome outcome =
