@@ -205,6 +205,14 @@ TEST(SetupJsonEdit, CopilotFieldsThatRunAnotherProgramAreNeverTouched) {
           std::string(kCommand) + R"(","timeoutSec":30}]}})");
   EXPECT_EQ(RemoveEntries(installed.text, copilot).text,
             R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":"/opt/guard/run"}]}})");
+  // Our command in the member that runs, beside another program's: updated
+  // in place, the other member untouched.
+  const std::string runs_ours =
+      R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":"qz-ostrel-hook --agent copilot --endpoint /s","powershell":"C:\\guard.ps1"}]}})";
+  const EditResult updated = InstallEntry(runs_ours, copilot, kCommand);
+  EXPECT_TRUE(updated.updated);
+  EXPECT_EQ(updated.text, R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":")" +
+                              std::string(kCommand) + R"(","powershell":"C:\\guard.ps1"}]}})");
   // "command" runs too, in place of "bash".
   const std::string command_member =
       R"({"version":1,"hooks":{"preToolUse":[{"type":"command","command":"qz-ostrel-hook --agent copilot --endpoint /s"}]}})";

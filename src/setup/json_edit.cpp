@@ -600,10 +600,12 @@ bool GroupIsOurs(const View& view, std::size_t group) {
   return ours == view.groups[group].elements.size();
 }
 
-// The entry of ours to keep: the first one the host runs, else the first.
+// The entry of ours to keep: the first one the host runs (whose members of
+// ours may be updated even when another program's member sits beside them),
+// else the first that is wholly ours.
 const Hook* EntryToKeep(const View& view) {
   for (const Hook& hook : view.hooks) {
-    if (hook.wholly_ours && hook.run && !hook.type_wrong && !hook.matcher_wrong) return &hook;
+    if (hook.run && !hook.type_wrong && !hook.matcher_wrong) return &hook;
   }
   for (const Hook& hook : view.hooks) {
     if (hook.wholly_ours) return &hook;
