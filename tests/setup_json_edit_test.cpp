@@ -257,6 +257,10 @@ TEST(SetupJsonEdit, StatusSaysWhyTheHostWouldNotRunOurEntryAndInstallFixesWhatIs
        R"({"hooksConfig":{"disabled":["qz-ostrel-hook --agent claude --endpoint /s"]},"hooks":{"BeforeTool":[{"hooks":[{"type":"command",)" +
            ours + "}]}]}}",
        "it is listed in \"hooksConfig\" \"disabled\"", ""},
+      {"gemini",
+       R"({"hooksConfig":{"disabled":["url-check"]},"hooks":{"BeforeTool":[{"hooks":[{"name":"url-check","type":"command",)" +
+           ours + "}]}]}}",
+       "it is listed in \"hooksConfig\" \"disabled\"", ""},
   };
   for (const auto& c : cases) {
     const auto& host = *FindHost(c.host);

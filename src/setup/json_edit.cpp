@@ -181,6 +181,13 @@ void ReadSwitches(View& view, const HostSpec& host) {
   }
 }
 
+// Whether the host's configuration turns off the hook of that name or
+// command line.
+bool IsDisabled(const View& view, std::string_view name) {
+  return !name.empty() &&
+         std::find(view.disabled.begin(), view.disabled.end(), name) != view.disabled.end();
+}
+
 bool CoversEveryTool(std::string_view text, const std::optional<JsonMember>& matcher) {
   if (!matcher) return true;
   const std::optional<std::string> pattern = StringValue(text, &*matcher);
@@ -224,8 +231,10 @@ void ReadHook(View& view, const HostSpec& host, std::string_view hook_path, cons
   } else if (hook.matcher_wrong) {
     hook.reason = "the matcher " + std::string(Text(view.text, matcher->value.span)) +
                   " leaves out tools the hook inspects";
-  } else if (std::find(view.disabled.begin(), view.disabled.end(), hook.command) !=
-             view.disabled.end()) {
+  } else if (IsDisabled(view, hook.command) ||
+             IsDisabled(view,
+                        StringValue(view.text, Lookup(hook.members, kNameMember, view.problem))
+                            .value_or(""))) {
     hook.reason = "it is listed in " + Quoted(host.hooks_config) + " \"disabled\"";
   } else {
     hook.reason = view.host_reason;
@@ -637,13 +646,6 @@ bool Refresh(const View& view, const HostSpec& host, const Style& style, const H
   return true;
 }
 
-std::string HostWideReason(const View& view, const HostSpec& host, std::string_view command) {
-  if (std::find(view.disabled.begin(), view.disabled.end(), command) != view.disabled.end()) {
-    return "it is listed in " + Quoted(host.hooks_config) + " \"disabled\"";
-  }
-  return view.host_reason;
-}
-
 }  // namespace
 
 EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_view hook_path) {
@@ -665,7 +667,6 @@ EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string
   result.problem = view.problem;
   if (!result.problem.empty()) return result;
   const Style style = DetectStyle(view);
-  result.inactive = HostWideReason(view, host, command);
   if (!view.scanned.root) {
     result.text = NewDocument(view, host, style, command);
     return result;
@@ -691,6 +692,13 @@ EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string
     return result;
   }
   result.text = *edited;
+  // What the host makes of the entry now, read as status reads it.
+  for (const FoundEntry& entry : FindEntries(result.text, host, CommandProgram(command)).entries) {
+    if (entry.command == command) {
+      result.inactive = entry.inactive;
+      break;
+    }
+  }
   return result;
 }
 
