@@ -2,6 +2,7 @@
 // The set-up program's command line: what is accepted and what is a usage error.
 
 #include <gtest/gtest.h>
+#include <sys/un.h>
 
 #include <string>
 #include <string_view>
@@ -44,6 +45,20 @@ TEST(SetupCommandLine, AcceptsEachCommandsOptions) {
   }
 }
 
+// A socket address holds sun_path's size less the terminating NUL.
+constexpr std::size_t kSunPath = sizeof(sockaddr_un::sun_path);
+
+TEST(SetupCommandLine, AnEndpointTheHookCanReachIsAccepted) {
+  for (const std::string& endpoint : {
+           "/" + std::string(kSunPath - 2, 'a'),              // fills the address
+           "/" + std::string(kSunPath, 'd') + "/agent.sock",  // reached from its folder
+           "/run/" + std::string(kSunPath - 1, 'a'),          // the longest name
+       }) {
+    const auto parsed = Parse({"install", "--host", "claude", "--endpoint", endpoint});
+    EXPECT_TRUE(parsed.options.has_value()) << endpoint.size() << ": " << parsed.problem;
+  }
+}
+
 TEST(SetupCommandLine, UsageErrorsNameTheProblem) {
   const struct {
     std::vector<std::string> args;
@@ -67,6 +82,11 @@ TEST(SetupCommandLine, UsageErrorsNameTheProblem) {
        "codex reads hooks only from the user's folder"},
       {{"remove", "--host", "claude", "--endpoint", "/s"}, "unknown option \"--endpoint\""},
       {{"status", "--dry-run"}, "unknown option \"--dry-run\""},
+      {{"install", "--host", "claude", "--host", "cursor", "--endpoint", "/s"},
+       "--host is given twice"},
+      {{"remove", "--host", "claude", "--dry-run", "--dry-run"}, "--dry-run is given twice"},
+      {{"install", "--host", "claude", "--endpoint", "/run/" + std::string(kSunPath, 'a')},
+       "the hook could not reach the endpoint: the socket's file name is longer"},
   };
   for (const auto& c : cases) {
     const auto parsed = Parse(c.args);

@@ -14,8 +14,7 @@
 namespace {
 
 using ostrel::setup::BuildHookCommand;
-using ostrel::setup::NamesOurHook;
-using ostrel::setup::ParseHookCommand;
+using ostrel::setup::ReadOurCommand;
 using ostrel::setup::SplitShellWords;
 
 using Words = std::vector<std::string>;
@@ -43,31 +42,47 @@ TEST(SetupHookCommand, AwkwardEndpointsGoInHexAndAwkwardHookPathsInQuotes) {
     EXPECT_EQ((*words)[0], c.hook);
     EXPECT_EQ((*words)[2], "cursor");
     EXPECT_EQ(ostrel::protocol::HexDecode((*words)[4]), std::string(c.endpoint));
-    const auto parts = ParseHookCommand(command);
-    ASSERT_TRUE(parts.has_value());
+    const auto parts = ReadOurCommand(command);
+    ASSERT_TRUE(parts.has_value()) << command;
     EXPECT_EQ(parts->program, c.hook);
     EXPECT_EQ(parts->endpoint, std::string(c.endpoint));
-    EXPECT_TRUE(NamesOurHook(command)) << command;
   }
 }
 
-TEST(SetupHookCommand, OurHookIsRecognisedByItsProgramName) {
+TEST(SetupHookCommand, OursOnlyWhenItRunsTheHookWithNothingButItsOptions) {
   const struct {
     std::string_view command;
+    std::string_view hook_path;
     bool ours;
   } cases[] = {
-      {"qz-ostrel-hook --agent claude --endpoint /s", true},
-      {"/usr/local/bin/qz-ostrel-hook --agent claude --endpoint /s", true},
-      {"'/opt/a b/qz-ostrel-hook' --agent claude", true},
-      {"exec \"/opt/qz-ostrel-hook\" --agent cline", true},
-      {"/usr/bin/qz-ostrel-hook", true},
-      {"/usr/bin/qz-ostrel-hook-old --agent claude", false},
-      {"/usr/bin/my-qz-ostrel-hook --agent claude", false},
-      {"/opt/qz-ostrel-hook/bin/audit --agent claude", false},
-      {"audit --log qz-ostrel-hook.log", false},
-      {"", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s", "", true},
+      {"/usr/local/bin/qz-ostrel-hook --agent claude --endpoint /s", "", true},
+      {"'/opt/a b/qz-ostrel-hook' --agent claude", "", true},
+      {"exec \"/opt/qz-ostrel-hook\" --agent cline --endpoint-hex 2f73", "", true},
+      {"/usr/bin/qz-ostrel-hook", "", true},
+      {"/opt/guard --agent claude --endpoint /s", "/opt/guard", true},
+      {"/opt/guard --agent claude --endpoint /s", "", false},
+      {"/usr/bin/qz-ostrel-hook-old --agent claude", "", false},
+      {"/usr/bin/my-qz-ostrel-hook --agent claude", "", false},
+      {"/opt/qz-ostrel-hook/bin/audit --agent claude", "", false},
+      {"audit --log qz-ostrel-hook", "", false},
+      {"logger -t audit \"qz-ostrel-hook was called\"", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s; exit 2", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s && true", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s | cat", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s >/tmp/out", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint \"$SOCK\"", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s # note", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint /s\nrm -rf /tmp/x", "", false},
+      {"qz-ostrel-hook --agent claude --endpoint", "", false},
+      {"qz-ostrel-hook --agent claude --debug yes", "", false},
+      {"FOO=1 qz-ostrel-hook --agent claude", "", false},
+      {"exec", "", false},
+      {"", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(NamesOurHook(c.command), c.ours) << c.command;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadOurCommand(c.command, c.hook_path).has_value(), c.ours) << c.command;
+  }
 }
 
 TEST(SetupHookCommand, SplitsWordsAsAShellDoes) {
@@ -80,13 +95,18 @@ TEST(SetupHookCommand, SplitsWordsAsAShellDoes) {
       {"'it'\\''s'", Words{"it's"}},
       {"\"a\\\"b\"", Words{"a\"b"}},
       {"''", Words{""}},
+      {"\"a\\b\"", Words{"a\\b"}},
+      {"'a;b' \"c|d\" e\\;f", Words{"a;b", "c|d", "e;f"}},
       {"'open", std::nullopt},
       {"\"open", std::nullopt},
+      {"a;b", std::nullopt},
+      {"a \"$b\"", std::nullopt},
+      {"a\nb", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitShellWords(c.command), c.words) << c.command;
 }
 
-TEST(SetupHookCommand, EndpointIsReadFromEitherOption) {
+TEST(SetupHookCommand, EndpointIsReadByTheHooksOwnParser) {
   const struct {
     std::string_view command;
     std::string_view program;
@@ -95,10 +115,11 @@ TEST(SetupHookCommand, EndpointIsReadFromEitherOption) {
       {"/b/qz-ostrel-hook --agent claude --endpoint /s", "/b/qz-ostrel-hook", "/s"},
       {"exec /b/qz-ostrel-hook --agent cline --endpoint-hex 2f61", "/b/qz-ostrel-hook", "/a"},
       {"qz-ostrel-hook --agent claude", "qz-ostrel-hook", std::nullopt},
-      {"qz-ostrel-hook --agent claude --endpoint-hex zz", "qz-ostrel-hook", std::nullopt},
+      {"qz-ostrel-hook --endpoint /a --endpoint /b", "qz-ostrel-hook", "/b"},
+      {"qz-ostrel-hook --agent claude --endpoint-hex zz", "qz-ostrel-hook", ""},
   };
   for (const auto& c : cases) {
-    const auto parts = ParseHookCommand(c.command);
+    const auto parts = ReadOurCommand(c.command);
     ASSERT_TRUE(parts.has_value()) << c.command;
     EXPECT_EQ(parts->program, c.program);
     EXPECT_EQ(parts->endpoint, c.endpoint) << c.command;

@@ -21,13 +21,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::setup::EditFile;
 using ostrel::setup::FindHost;
 using ostrel::setup::FindRegistration;
 using ostrel::setup::Install;
 using ostrel::setup::kExitOk;
 using ostrel::setup::kExitRefused;
 using ostrel::setup::Outcome;
-using ostrel::setup::ParseSettings;
 using ostrel::setup::Remove;
 using ostrel::testing::FileText;
 using ostrel::testing::TempDir;
@@ -87,7 +87,7 @@ TEST(SetupRegistration, RemoveTakesOutOnlyOurEntries) {
   const struct {
     std::string_view host;
     std::string_view fixture;
-    std::string_view expected;  // same document, perhaps other escapes
+    std::string_view expected;
   } cases[] = {
       {"claude", "claude-other-hooks.installed.json", "claude-other-hooks.json"},
       {"claude", "claude-ours-old-endpoint.json", "claude-ours-old-endpoint.removed.json"},
@@ -100,9 +100,7 @@ TEST(SetupRegistration, RemoveTakesOutOnlyOurEntries) {
     const Outcome outcome = Remove(*FindHost(c.host), file, false);
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     EXPECT_EQ(outcome.out.rfind("removed ", 0), 0U) << outcome.out;
-    EXPECT_EQ(ParseSettings(FileText(file)).document,
-              ParseSettings(FileText(kFixtures / c.expected)).document)
-        << c.fixture;
+    EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
     EXPECT_EQ(Remove(*FindHost(c.host), file, false).out,
               "not registered, nothing to change: " + file.string() + "\n");
   }
@@ -114,7 +112,7 @@ TEST(SetupRegistration, BadFilesAreLeftUntouchedWithOneLine) {
     std::string_view problem;
   } cases[] = {
       {"invalid.json", "is not valid JSON"},
-      {"comments.json", "holds comments, which this tool cannot keep"},
+      {"comments.json", "holds comments, which claude is not known to accept"},
       {"hooks-not-object.json", "\"hooks\" is not an object"},
       {"event-not-list.json", "\"PreToolUse\" is not a list"},
       {"top-level-list.json", "the top level is not a JSON object"},
@@ -140,8 +138,9 @@ TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
   const fs::path absent = Placed(dir, "");
   const Outcome created = Install(*FindHost("claude"), absent, Command("claude"), true);
   EXPECT_EQ(created.status, kExitOk);
-  EXPECT_EQ(created.out.rfind(
-                "--- " + absent.string() + " (absent)\n+++ " + absent.string() + "\n+{\n", 0),
+  EXPECT_EQ(created.out.rfind("--- " + absent.string() + " (absent)\n+++ " + absent.string() +
+                                  "\n@@ -0,0 +1,15 @@\n+{\n",
+                              0),
             0U)
       << created.out;
   EXPECT_FALSE(fs::exists(absent.parent_path()));
@@ -190,7 +189,10 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   struct stat info {};
   stat(file.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0111, 0111U);
-  EXPECT_EQ(FindRegistration(cline, file).commands, std::vector<std::string>{Command("cline")});
+  const auto found = FindRegistration(cline, file).entries;
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].command, Command("cline"));
+  EXPECT_EQ(found[0].inactive, "");
   EXPECT_EQ(Install(cline, file, Command("cline"), false).out,
             "already installed, nothing to change: " + file.string() + "\n");
   EXPECT_EQ(Remove(cline, file, false).out, "removed: " + file.string() + "\n");
@@ -202,6 +204,102 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   EXPECT_EQ(Remove(cline, file, false).out,
             "not registered, nothing to change: " + file.string() + "\n");
   EXPECT_EQ(FileText(file), theirs);
+}
+
+TEST(SetupRegistration, HookFileKeepsTrackOfItsOwn) {
+  TempDir dir;
+  const auto& cline = *FindHost("cline");
+  const fs::path file = dir.path() / "hooks" / "PreToolUse";
+
+  // A line break in the hook's path would make the file unreadable as ours.
+  const std::string broken = "'/opt/a\nb/qz-ostrel-hook' --agent cline --endpoint /s";
+  const Outcome refused = Install(cline, file, broken, false);
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_NE(refused.err.find("line break"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(file));
+
+  // A comment added by hand: still ours; an update changes only the exec line.
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary)
+      << "#!/bin/sh\n# URL checks\nexec " + Command("cline") + "\n";
+  chmod(file.c_str(), 0644);
+  const auto found = FindRegistration(cline, file).entries;
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].inactive, "the file is not executable");
+  EXPECT_EQ(Install(cline, file, Command("cline"), false).out,
+            "updated: " + file.string() + "\n  " + Command("cline") + "\n");
+  EXPECT_EQ(FindRegistration(cline, file).entries.at(0).inactive, "");
+  const std::string other = "/opt/q/bin/qz-ostrel-hook --agent cline --endpoint /other.sock";
+  EXPECT_EQ(Install(cline, file, other, false).status, kExitOk);
+  EXPECT_EQ(FileText(file), "#!/bin/sh\n# URL checks\nexec " + other + "\n");
+  EXPECT_EQ(Remove(cline, file, false).out, "removed: " + file.string() + "\n");
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(SetupRegistration, InstallSaysWhenTheHostStillWillNotRunTheHook) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  std::ofstream(file, std::ios::binary) << "{\n  \"disableAllHooks\": true\n}\n";
+  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), false);
+  EXPECT_EQ(outcome.status, kExitRefused);
+  EXPECT_EQ(outcome.out.rfind("installed: ", 0), 0U) << outcome.out;
+  EXPECT_EQ(outcome.err, "qz-ostrel-setup: " + file.string() +
+                             ": registered but inactive: \"disableAllHooks\" is true\n");
+  const Outcome again = Install(*FindHost("claude"), file, Command("claude"), false);
+  EXPECT_EQ(again.status, kExitRefused);
+  EXPECT_EQ(again.err, outcome.err);
+}
+
+TEST(SetupRegistration, DryRunRefusesWhatTheRealRunWould) {
+  TempDir dir;
+  const fs::path file = Placed(dir, "claude-other-hooks.json");
+  chmod(file.c_str(), 0444);
+  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), true);
+  EXPECT_EQ(outcome.status, kExitRefused);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "qz-ostrel-setup: " + file.string() + ": the file is read-only; left untouched\n");
+}
+
+TEST(SetupRegistration, DeepNestingIsRefusedByEveryCommand) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  std::ofstream(file, std::ios::binary)
+      << "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string line =
+      "qz-ostrel-setup: " + file.string() + ": nests deeper than 512 levels; left untouched\n";
+  EXPECT_EQ(Install(*FindHost("claude"), file, Command("claude"), false).err, line);
+  EXPECT_EQ(Remove(*FindHost("claude"), file, false).err, line);
+  EXPECT_EQ(FindRegistration(*FindHost("claude"), file).problem, "nests deeper than 512 levels");
+}
+
+TEST(SetupRegistration, AFileSavedMeanwhileIsReadAndEditedAgain) {
+  TempDir dir;
+  const fs::path file = dir.path() / "settings.json";
+  std::ofstream(file, std::ios::binary) << "{\"v\":0}";
+  // The planner saves the file itself, as another program might, before the
+  // first two writes; the third plan is made from the third save.
+  int plans = 0;
+  const auto planner = [&](const ostrel::setup::FileText& current) {
+    ostrel::setup::EditPlan plan;
+    plan.after = current.text + "\n";
+    plan.done = "written\n";
+    if (++plans < 3) std::ofstream(file, std::ios::binary) << "{\"v\":" << plans << "}";
+    return plan;
+  };
+  const Outcome outcome = EditFile(file, false, planner);
+  EXPECT_EQ(outcome.out, "written\n") << outcome.err;
+  EXPECT_EQ(plans, 3);
+  EXPECT_EQ(FileText(file), "{\"v\":2}\n");
+
+  // A file that changes on every attempt is given up with one line.
+  plans = -100;
+  const Outcome refused = EditFile(file, false, planner);
+  EXPECT_EQ(refused.status, kExitRefused);
+  EXPECT_EQ(plans, -100 + ostrel::setup::kWriteAttempts);
+  EXPECT_EQ(refused.err, "qz-ostrel-setup: " + file.string() +
+                             ": changed each time it was read (5 times) while this edit was being "
+                             "made; left untouched\n");
 }
 
 }  // namespace

@@ -13,11 +13,11 @@ Arguments ParseArguments(std::span<const std::string_view> words) {
   for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
     const std::string_view name = words[i];
     const std::string_view value = words[i + 1];
-    if (name == "--agent") {
+    if (name == kAgentOption) {
       arguments.agent = value;
-    } else if (name == "--endpoint") {
+    } else if (name == kEndpointOption) {
       arguments.endpoint = std::string(value);
-    } else if (name == "--endpoint-hex") {
+    } else if (name == kEndpointHexOption) {
       arguments.endpoint = protocol::HexDecode(value).value_or(std::string());
     }
   }

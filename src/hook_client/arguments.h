@@ -2,6 +2,7 @@
 #ifndef OSTREL_HOOK_CLIENT_ARGUMENTS_H_
 #define OSTREL_HOOK_CLIENT_ARGUMENTS_H_
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,13 @@ struct Arguments {
   // is given, empty when --endpoint-hex is not valid hex.
   std::optional<std::string> endpoint;
 };
+
+// The options the hook reads; each takes one value.
+inline constexpr std::string_view kAgentOption = "--agent";
+inline constexpr std::string_view kEndpointOption = "--endpoint";
+inline constexpr std::string_view kEndpointHexOption = "--endpoint-hex";
+inline constexpr std::array<std::string_view, 3> kHookOptions = {kAgentOption, kEndpointOption,
+                                                                 kEndpointHexOption};
 
 // Reads the words after the program's name as name/value pairs, left to
 // right: `--agent`, `--endpoint` and `--endpoint-hex` set their value, the

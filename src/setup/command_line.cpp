@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "setup/endpoint_probe.h"
 #include "setup/host_table.h"
 
 namespace ostrel::setup {
@@ -99,6 +100,9 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       if (!value.starts_with('/')) {
         return "the endpoint must be an absolute socket path, not \"" + std::string(value) + "\"";
       }
+      if (std::string problem = EndpointLengthProblem(value); !problem.empty()) {
+        return "the hook could not reach the endpoint: " + problem;
+      }
       options.endpoint = value;
       return {};
     case Field::kScope:
@@ -143,6 +147,7 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   options.command = *command;
   if (options.command == Command::kHelp) return {options, {}};
 
+  std::array<bool, kOptions.size()> given{};  // by place in kOptions
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view name = args[i];
     const OptionSpec* option = nullptr;
@@ -153,6 +158,9 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
       return Problem("unknown option \"" + std::string(name) + "\" for " +
                      std::string(command_name));
     }
+    bool& seen = given[static_cast<std::size_t>(option - kOptions.data())];
+    if (seen) return Problem(std::string(name) + " is given twice");
+    seen = true;
     std::string_view value;
     if (option->takes_value) {
       if (i + 1 == args.size()) return Problem(std::string(name) + " needs a value");

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/hook_command.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 
-#include "protocol/hex_decode.h"
+#include "hook_client/arguments.h"
 #include "text/ascii.h"
 
 namespace ostrel::setup {
@@ -13,22 +13,21 @@ namespace {
 // Punctuation that is safe in an unquoted shell word anywhere in it.
 constexpr std::string_view kSafePunctuation = "_./+-";
 
-// Bytes that end or start the program name inside a command line.
-constexpr std::string_view kNameBoundary = " \t\n'\"/";
+// Bytes that make a shell read a line as more than plain words when they
+// stand outside quotes: operators, expansions, globs, comments, line breaks.
+constexpr std::string_view kShellSyntax = ";&|<>()$`*?[]~#{}!\n";
+// Inside double quotes, expansions still happen.
+constexpr std::string_view kLiveInDoubleQuotes = "$`";
+// The bytes a backslash escapes inside double quotes.
+constexpr std::string_view kEscapedInDoubleQuotes = "$`\"\\\n";
 
+// A command line may replace the shell with the program.
 constexpr std::string_view kExec = "exec";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-struct EndpointOption {
-  std::string_view name;
-  bool hex;
-};
-
-constexpr std::array<EndpointOption, 2> kEndpointOptions = {{
-    {"--endpoint", false},
-    {"--endpoint-hex", true},
-}};
+// Where the program's word is: after "exec" when the line starts so.
+std::size_t ProgramIndex(const std::vector<std::string>& words) {
+  return !words.empty() && words[0] == kExec ? 1 : 0;
+}
 
 }  // namespace
 
@@ -82,31 +81,19 @@ std::string BuildHookCommand(std::string_view hook_path, std::string_view agent,
   return command;
 }
 
-bool NamesOurHook(std::string_view command) {
-  for (std::size_t at = command.find(kHookProgram); at != std::string_view::npos;
-       at = command.find(kHookProgram, at + 1)) {
-    const std::size_t end = at + kHookProgram.size();
-    const bool starts = at == 0 || kNameBoundary.find(command[at - 1]) != std::string_view::npos;
-    const bool ends =
-        end == command.size() ||
-        (kNameBoundary.find(command[end]) != std::string_view::npos && command[end] != '/');
-    if (starts && ends) return true;
-  }
-  return false;
-}
-
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view command) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false;
   for (std::size_t i = 0; i < command.size(); ++i) {
     const char c = command[i];
-    if (IsBlank(c)) {
+    if (c == ' ' || c == '\t') {
       if (in_word) words.push_back(word);
       word.clear();
       in_word = false;
       continue;
     }
+    if (kShellSyntax.find(c) != std::string_view::npos) return std::nullopt;
     in_word = true;
     if (c == '\'') {
       const std::size_t close = command.find('\'', i + 1);
@@ -116,12 +103,17 @@ std::optional<std::vector<std::string>> SplitShellWords(std::string_view command
     } else if (c == '"') {
       std::size_t j = i + 1;
       for (; j < command.size() && command[j] != '"'; ++j) {
-        if (command[j] == '\\' && j + 1 < command.size()) ++j;
+        if (kLiveInDoubleQuotes.find(command[j]) != std::string_view::npos) return std::nullopt;
+        if (command[j] == '\\' && j + 1 < command.size() &&
+            kEscapedInDoubleQuotes.find(command[j + 1]) != std::string_view::npos) {
+          ++j;
+        }
         word += command[j];
       }
       if (j == command.size()) return std::nullopt;
       i = j;
     } else if (c == '\\' && i + 1 < command.size()) {
+      if (command[i + 1] == '\n') return std::nullopt;
       word += command[++i];
     } else {
       word += c;
@@ -131,21 +123,34 @@ std::optional<std::vector<std::string>> SplitShellWords(std::string_view command
   return words;
 }
 
-std::optional<HookCommandParts> ParseHookCommand(std::string_view command) {
+std::string CommandProgram(std::string_view command) {
   const std::optional<std::vector<std::string>> words = SplitShellWords(command);
-  if (!words || words->empty()) return std::nullopt;
-  std::size_t first = 0;
-  if ((*words)[0] == kExec && words->size() > 1) first = 1;
-  HookCommandParts parts;
-  parts.program = (*words)[first];
-  for (std::size_t i = first + 1; i + 1 < words->size(); ++i) {
-    for (const EndpointOption& option : kEndpointOptions) {
-      if ((*words)[i] != option.name) continue;
-      const std::string& value = (*words)[i + 1];
-      parts.endpoint = option.hex ? protocol::HexDecode(value) : value;
+  if (!words) return {};
+  const std::size_t first = ProgramIndex(*words);
+  return first < words->size() ? (*words)[first] : std::string();
+}
+
+std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
+                                               std::string_view hook_path) {
+  const std::optional<std::vector<std::string>> words = SplitShellWords(command);
+  if (!words) return std::nullopt;
+  const std::size_t first = ProgramIndex(*words);
+  if (first >= words->size()) return std::nullopt;
+  const std::string_view program = (*words)[first];
+  const std::size_t slash = program.rfind('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? program : program.substr(slash + 1);
+  if (base != kHookProgram && (hook_path.empty() || program != hook_path)) return std::nullopt;
+  const std::vector<std::string_view> options(
+      words->begin() + static_cast<std::ptrdiff_t>(first) + 1, words->end());
+  if (options.size() % 2 != 0) return std::nullopt;
+  for (std::size_t i = 0; i < options.size(); i += 2) {
+    if (std::find(kHookOptions.begin(), kHookOptions.end(), options[i]) == kHookOptions.end()) {
+      return std::nullopt;
     }
   }
-  return parts;
+  const Arguments arguments = ParseArguments(options);
+  return HookCommandParts{std::string(program), arguments.endpoint};
 }
 
 }  // namespace ostrel::setup

@@ -27,22 +27,29 @@ std::string HexEncode(std::string_view bytes);
 std::string BuildHookCommand(std::string_view hook_path, std::string_view agent,
                              std::string_view endpoint);
 
-// Whether a command line runs a program named qz-ostrel-hook.
-bool NamesOurHook(std::string_view command);
-
 // The words of a simple shell command line: blanks split, single and double
-// quotes and backslashes are removed as a POSIX shell would. Expansions are
-// not performed. No value when a quote is left open.
+// quotes and backslashes are removed as a POSIX shell would. No value when a
+// quote is left open or when the line holds anything a shell would read as
+// more than words (operators such as ; & | < > ( ), expansions, globs, a
+// comment, a line break), since then the words alone do not say what runs.
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view command);
 
-// What a registered hook command line names.
+// The program a simple command line runs (see SplitShellWords), after
+// "exec" when it starts so; empty when there is none.
+std::string CommandProgram(std::string_view command);
+
+// What a command line of ours runs.
 struct HookCommandParts {
-  std::string program;                  // the first word, or the word after "exec"
-  std::optional<std::string> endpoint;  // decoded from --endpoint-hex when given so
+  std::string program;                  // the hook's path as written
+  std::optional<std::string> endpoint;  // as the hook reads it; empty for bad hex
 };
 
-// The program and socket path of a command line; no value when it cannot be split.
-std::optional<HookCommandParts> ParseHookCommand(std::string_view command);
+// The parts of a command line when it is ours: split the way the hosts' shell
+// splits it, it runs the hook (a program whose base name is qz-ostrel-hook,
+// or exactly `hook_path` when that is given), perhaps after "exec", followed
+// only by the hook's own options, each with its value. No value otherwise.
+std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
+                                               std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "setup/json_text.h"
+
 namespace ostrel::setup {
 
 // The executable hook file for hosts that run a file rather than a command
@@ -13,9 +15,18 @@ namespace ostrel::setup {
 // input, output and the exit status pass straight through.
 std::string HookScript(std::string_view command);
 
-// The command line of a script written by HookScript; no value for any other
-// text, so that a user's own script is never taken for ours.
-std::optional<std::string> HookScriptCommand(std::string_view script);
+// The line of a hook file that runs the hook.
+struct ScriptCommand {
+  std::string command;  // the line without "exec "
+  Span line;            // where the line is in the script, without its line end
+};
+
+// The command line of a script that does nothing but run our hook (see
+// ReadOurCommand): a "#!/bin/sh" line, then blank and comment lines and one
+// line that runs the hook. No value for any other text, so that a user's own
+// script is never taken for ours.
+std::optional<ScriptCommand> HookScriptCommand(std::string_view script,
+                                               std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

@@ -3,8 +3,6 @@
 #define OSTREL_SETUP_JSON_EDIT_H_
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,40 +11,47 @@
 
 namespace ostrel::setup {
 
-// Member order is kept as the file has it.
-using Json = nlohmann::ordered_json;
+// The edits work on the file's text: only the bytes of our entries change,
+// and what is inserted follows the file's own style (indentation, line ends,
+// separators). A text of nothing but blanks is an empty document.
 
-// A host's settings file read as JSON.
-struct ParsedSettings {
-  std::optional<Json> document;  // no value when the text is not usable
-  std::string problem;           // why, in a few words
+// One entry of ours in a host's file.
+struct FoundEntry {
+  std::string command;   // our command line, from the member the host runs when it is there
+  std::string inactive;  // why the host would not run it for every call; empty when it would
 };
 
-// Parses strictly: comments, trailing commas and the like are refused. A
-// text of nothing but white space is an empty object.
-ParsedSettings ParseSettings(std::string_view text);
+// Our entries in a host's file, or why the file cannot be read soundly.
+struct EntryScan {
+  std::string problem;
+  std::vector<FoundEntry> entries;
+};
 
-// The document as hosts write theirs: two-space indentation, final newline.
-std::string SerializeSettings(const Json& document);
+// An entry is ours when a member that holds a command line (command, bash,
+// powershell) holds one that ReadOurCommand accepts with `hook_path`.
+EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_view hook_path = {});
 
-// What an edit did, or why it could not be done.
+// What an edit made of the text, or why it could not be made.
 struct EditResult {
-  std::string problem;    // the document has the wrong type where the hooks go
-  std::size_t found = 0;  // entries of ours found before the edit
+  std::string problem;    // the text is left as it is when this is set
+  std::string text;       // the new text
+  bool updated = false;   // an entry of ours was there before (install)
+  std::size_t found = 0;  // entries of ours before the edit
+  std::string inactive;   // why the host would still not run our entry after the edit
 };
 
-// Registers `command` for the host's pre-tool-use event: our first entry gets
-// the command line, further entries of ours are dropped, and a new entry is
-// appended when there was none. Everything else is left as it was.
-EditResult InstallEntry(Json& document, const HostSpec& host, std::string_view command);
+// Registers `command` for the host's pre-tool-use event: the first entry of
+// ours keeps its place and gets the command line (and "type", member and
+// matcher that make the host run it for every call), further entries of ours
+// are dropped, and a new entry is appended when there was none. An entry
+// that also holds another program's command line is left as it is.
+EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string_view command);
 
-// Drops every entry of ours. A group left without hooks and an event list
-// left empty by that are dropped too.
-EditResult RemoveEntries(Json& document, const HostSpec& host);
-
-// The command lines of our entries, in file order; `problem` as for the edits.
-std::vector<std::string> FindOurCommands(const Json& document, const HostSpec& host,
-                                         std::string& problem);
+// Drops every entry of ours: a group left without hooks, an event list and a
+// "hooks" object left empty by that go too. From an entry that also holds
+// another program's command line only our members are dropped.
+EditResult RemoveEntries(std::string_view text, const HostSpec& host,
+                         std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

@@ -18,8 +18,10 @@
 #include "setup/command_line.h"
 #include "setup/hook_command.h"
 #include "setup/host_table.h"
+#include "setup/identity.h"
 #include "setup/registration.h"
 #include "setup/status_report.h"
+#include "text/utf8.h"
 
 namespace ostrel::setup {
 namespace {
@@ -64,6 +66,53 @@ std::optional<fs::path> HookPath(const Options& options, std::string_view argv0)
   return own->parent_path() / kHookProgram;
 }
 
+// Why the hook's path cannot go into a host's file; empty when it can.
+std::string HookPathProblem(const fs::path& hook) {
+  if (hook.filename() != kHookProgram) {
+    return "--hook must name the hook program " + std::string(kHookProgram) + ", not \"" +
+           hook.filename().string() + "\"";
+  }
+  if (!utf8::IsValid(hook.native())) {
+    return "the hook's path is not valid UTF-8, which a host's settings file cannot hold: "
+           "give a path that is with --hook";
+  }
+  return {};
+}
+
+// Why the project folder cannot be used; empty when it can.
+std::string ProjectFolderProblem(const fs::path& folder) {
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (status.type() == fs::file_type::not_found) {
+    return "the project folder " + folder.string() + " does not exist";
+  }
+  if (error) return "the project folder " + folder.string() + ": " + error.message();
+  if (status.type() != fs::file_type::directory) {
+    return "the project folder " + folder.string() + " is not a folder";
+  }
+  return {};
+}
+
+// The folder whose owner an edit acts as: the project folder, or the one
+// that holds the user's files for the host: the folder its variable names
+// when that is set, else HOME.
+fs::path OwnerFolder(const HostSpec& host, Scope scope, const fs::path& project_dir,
+                     const fs::path& file) {
+  if (scope == Scope::kProject) return project_dir;
+  fs::path folder = file;
+  for ([[maybe_unused]] const fs::path& part : fs::path(host.user_file)) {
+    folder = folder.parent_path();
+  }
+  const char* named =
+      host.home_variable.empty() ? nullptr : std::getenv(std::string(host.home_variable).c_str());
+  if (named == nullptr || *named == '\0') {
+    for ([[maybe_unused]] const fs::path& part : fs::path(host.home_folder)) {
+      folder = folder.parent_path();
+    }
+  }
+  return folder;
+}
+
 bool IsExecutableFile(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
@@ -96,6 +145,9 @@ int Run(int argc, char** argv) {
   const fs::path project_dir =
       fs::absolute(fs::path(options.project_dir.value_or(".")), error).lexically_normal();
   if (error) return Refuse("cannot find the project folder: " + error.message());
+  if (const std::string problem = ProjectFolderProblem(project_dir); !problem.empty()) {
+    return Refuse(problem);
+  }
 
   if (options.command == Command::kStatus) {
     for (const HostSpec& host : kHosts) {
@@ -110,11 +162,25 @@ int Run(int argc, char** argv) {
   const HostSpec& host = *FindHost(options.host);
   const HostFile file = FindHostFile(host, options.scope, project_dir);
   if (!file.path) return Refuse(file.problem);
+  // Root edits another user's file as that user, so that it can do nothing
+  // there that the user could not.
+  if (const std::string problem =
+          ActAsOwnerOf(OwnerFolder(host, options.scope, project_dir, *file.path));
+      !problem.empty()) {
+    return Refuse(problem);
+  }
   if (options.command == Command::kRemove) return Finish(Remove(host, *file.path, options.dry_run));
 
   const std::optional<fs::path> hook = HookPath(options, argv[0]);
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
+  if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
   if (!IsExecutableFile(*hook)) {
+    std::error_code missing;
+    if (fs::exists(*hook, missing)) {
+      return Refuse(hook->string() +
+                    " is not a program this user can run: give the hook's path "
+                    "with --hook");
+    }
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
   Outcome outcome =

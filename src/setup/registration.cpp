@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <system_error>
 
+#include "setup/hook_command.h"
 #include "setup/hook_script.h"
-#include "setup/json_edit.h"
 #include "setup/settings_file.h"
 #include "setup/text_diff.h"
 
@@ -16,19 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kNewSettingsMode = 0666;
 constexpr mode_t kNewScriptMode = 0777;
 constexpr mode_t kExecuteBits = S_IXUSR | S_IXGRP | S_IXOTH;
 constexpr std::string_view kProgram = "qz-ostrel-setup: ";
 constexpr std::string_view kUntouched = "; left untouched\n";
 constexpr std::string_view kDryRun = "dry run: nothing written\n";
-
-// A host file's text before and after a change.
-struct Change {
-  std::string before;
-  std::string after;
-  bool existed = false;
-};
+constexpr std::string_view kInactive = "registered but inactive: ";
+constexpr std::string_view kNotExecutable = "the file is not executable";
+constexpr std::string_view kExec = "exec ";
 
 Outcome Refusal(const fs::path& file, std::string_view problem) {
   Outcome outcome;
@@ -38,67 +32,141 @@ Outcome Refusal(const fs::path& file, std::string_view problem) {
   return outcome;
 }
 
-Outcome NothingToDo(std::string_view what, const fs::path& file) {
-  Outcome outcome;
-  outcome.out = std::string(what) + ", nothing to change: " + file.string() + "\n";
+EditPlan Refused(const fs::path& file, std::string_view problem) {
+  EditPlan plan;
+  plan.final = Refusal(file, problem);
+  return plan;
+}
+
+// Nothing to write; `inactive` says why the host will still not run the entry.
+EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive = {}) {
+  EditPlan plan;
+  plan.final = Outcome{};
+  plan.final->out = std::string(what) + ", nothing to change: " + file.string() + "\n";
+  plan.inactive = inactive;
+  return plan;
+}
+
+Outcome WithInactive(Outcome outcome, const fs::path& file, std::string_view inactive) {
+  if (inactive.empty() || outcome.status != kExitOk) return outcome;
+  outcome.status = kExitRefused;
+  outcome.err += std::string(kProgram) + file.string() + ": " + std::string(kInactive) +
+                 std::string(inactive) + "\n";
   return outcome;
 }
 
-std::string DiffOf(const fs::path& file, const Change& change) {
+std::string DiffOf(const fs::path& file, const FileText& current, const EditPlan& plan) {
   const std::string name = file.string();
-  return LineDiff(change.before, change.after, change.existed ? name : name + " (absent)",
-                  change.after.empty() ? name + " (removed)" : name);
+  return LineDiff(current.text, plan.after, current.exists ? name : name + " (absent)",
+                  plan.remove_file ? name + " (removed)" : name);
 }
 
-// Writes the change, or with `dry_run` prints it; `done` heads the report.
-Outcome Apply(const fs::path& file, const Change& change, bool dry_run, mode_t new_mode,
-              mode_t required_bits, std::string done) {
-  Outcome outcome;
-  if (dry_run) {
-    outcome.out = DiffOf(file, change) + std::string(kDryRun);
-    return outcome;
+}  // namespace
+
+Outcome EditFile(const fs::path& file, bool dry_run, const EditPlanner& planner) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    const FileText current = ReadFileText(file);
+    if (!current.problem.empty()) return Refusal(file, current.problem);
+    const EditPlan plan = planner(current);
+    if (plan.final) return WithInactive(*plan.final, file, plan.inactive);
+    if (const std::string refusal = WriteRefusal(file); !refusal.empty()) {
+      return Refusal(file, refusal);
+    }
+    if (dry_run) {
+      Outcome outcome;
+      outcome.out = DiffOf(file, current, plan) + std::string(kDryRun);
+      return WithInactive(outcome, file, plan.inactive);
+    }
+    const WriteResult written =
+        plan.remove_file
+            ? RemoveFileSafely(file, current)
+            : WriteFileSafely(file, current, plan.after, plan.new_mode, plan.required_bits);
+    if (written.status == WriteStatus::kFailed) return Refusal(file, written.problem);
+    if (written.status == WriteStatus::kWritten) {
+      Outcome outcome;
+      outcome.out = plan.done;
+      return WithInactive(outcome, file, plan.inactive);
+    }
   }
-  if (const std::string refusal = WriteRefusal(FollowLinks(file)); !refusal.empty()) {
-    return Refusal(file, refusal);
-  }
-  if (const auto problem = WriteFileSafely(file, change.after, new_mode, required_bits)) {
-    return Refusal(file, *problem);
-  }
-  outcome.out = std::move(done);
-  return outcome;
+  return Refusal(file, "changed each time it was read (" + std::to_string(kWriteAttempts) +
+                           " times) while this edit was being made");
 }
+
+namespace {
 
 bool IsExecutable(const fs::path& file) {
   struct stat info {};
   return stat(file.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
-Outcome InstallScript(const fs::path& file, const FileText& current, std::string_view command,
-                      bool dry_run) {
-  const std::optional<std::string> ours = HookScriptCommand(current.text);
-  if (current.exists && !ours) {
-    return Refusal(file, "exists and is not a hook file written by qz-ostrel-setup");
-  }
-  if (ours && *ours == command && IsExecutable(file)) return NothingToDo("already installed", file);
-  const Change change{current.text, HookScript(command), current.exists};
-  return Apply(file, change, dry_run, kNewScriptMode, kExecuteBits,
-               std::string(ours ? "updated: " : "installed: ") + file.string() + "\n  " +
-                   std::string(command) + "\n");
+std::string Report(std::string_view what, const fs::path& file, std::string_view command) {
+  return std::string(what) + file.string() + "\n  " + std::string(command) + "\n";
 }
 
-Outcome RemoveScript(const fs::path& file, const FileText& current, bool dry_run) {
-  if (!current.exists || !HookScriptCommand(current.text))
-    return NothingToDo("not registered", file);
-  Outcome outcome;
-  if (dry_run) {
-    outcome.out = DiffOf(file, {current.text, "", true}) + std::string(kDryRun);
-    return outcome;
+EditPlan PlanScriptInstall(const fs::path& file, const FileText& current,
+                           std::string_view command) {
+  if (command.find_first_of("\r\n") != std::string_view::npos) {
+    return Refused(file, "the hook's path holds a line break, which a hook file cannot carry");
   }
-  std::error_code error;
-  fs::remove(file, error);
-  if (error) return Refusal(file, error.message());
-  outcome.out = "removed: " + file.string() + "\n";
-  return outcome;
+  const std::optional<ScriptCommand> ours =
+      HookScriptCommand(current.text, CommandProgram(command));
+  if (current.exists && !ours) {
+    return Refused(file, "exists and is not a hook file written by qz-ostrel-setup");
+  }
+  const bool executable = IsExecutable(file);
+  if (ours && ours->command == command && executable) return NothingToDo("already installed", file);
+  EditPlan plan;
+  if (ours) {
+    // Only the line that runs the hook changes; the user's comments stay.
+    plan.after = current.text.substr(0, ours->line.begin) + std::string(kExec) +
+                 std::string(command) + current.text.substr(ours->line.end);
+  } else {
+    plan.after = HookScript(command);
+  }
+  plan.new_mode = kNewScriptMode;
+  plan.required_bits = kExecuteBits;
+  plan.done = Report(ours ? "updated: " : "installed: ", file, command);
+  return plan;
+}
+
+EditPlan PlanScriptRemove(const fs::path& file, const FileText& current,
+                          std::string_view hook_path) {
+  if (!current.exists || !HookScriptCommand(current.text, hook_path)) {
+    return NothingToDo("not registered", file);
+  }
+  EditPlan plan;
+  plan.remove_file = true;
+  plan.done = "removed: " + file.string() + "\n";
+  return plan;
+}
+
+EditPlan PlanInstall(const HostSpec& host, const fs::path& file, const FileText& current,
+                     std::string_view command) {
+  if (host.layout == Layout::kScript) return PlanScriptInstall(file, current, command);
+  const EditResult edit = InstallEntry(current.text, host, command);
+  if (!edit.problem.empty()) return Refused(file, edit.problem);
+  if (current.exists && edit.text == current.text) {
+    return NothingToDo("already installed", file, edit.inactive);
+  }
+  EditPlan plan;
+  plan.after = edit.text;
+  plan.done = Report(edit.updated ? "updated: " : "installed: ", file, command);
+  plan.inactive = edit.inactive;
+  return plan;
+}
+
+EditPlan PlanRemove(const HostSpec& host, const fs::path& file, const FileText& current,
+                    std::string_view hook_path) {
+  if (host.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
+  if (!current.exists) return NothingToDo("not registered", file);
+  const EditResult edit = RemoveEntries(current.text, host, hook_path);
+  if (!edit.problem.empty()) return Refused(file, edit.problem);
+  if (edit.found == 0) return NothingToDo("not registered", file);
+  EditPlan plan;
+  plan.after = edit.text;
+  plan.done = "removed " + std::to_string(edit.found) +
+              (edit.found == 1 ? " entry: " : " entries: ") + file.string() + "\n";
+  return plan;
 }
 
 }  // namespace
@@ -116,6 +184,11 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
   if (!host.home_variable.empty()) {
     const char* folder = std::getenv(std::string(host.home_variable).c_str());
     if (folder != nullptr && *folder != '\0') {
+      if (!fs::path(folder).is_absolute()) {
+        result.problem = std::string(host.home_variable) + " is not an absolute path: \"" +
+                         std::string(folder) + "\"";
+        return result;
+      }
       result.path = fs::path(folder) / host.user_file;
       return result;
     }
@@ -125,66 +198,45 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
     result.problem = "HOME is not set";
     return result;
   }
+  if (!fs::path(home).is_absolute()) {
+    result.problem = "HOME is not an absolute path: \"" + std::string(home) + "\"";
+    return result;
+  }
   result.path = fs::path(home) / host.home_folder / host.user_file;
   return result;
 }
 
 Outcome Install(const HostSpec& host, const fs::path& file, std::string_view command,
                 bool dry_run) {
-  const FileText current = ReadFileText(file);
-  if (!current.problem.empty()) return Refusal(file, current.problem);
-  if (host.layout == Layout::kScript) return InstallScript(file, current, command, dry_run);
-
-  const ParsedSettings parsed = ParseSettings(current.text);
-  if (!parsed.document) return Refusal(file, parsed.problem);
-  Json document = *parsed.document;
-  const EditResult edit = InstallEntry(document, host, command);
-  if (!edit.problem.empty()) return Refusal(file, edit.problem);
-  if (current.exists && document == *parsed.document) return NothingToDo("already installed", file);
-
-  std::string done = edit.found == 0 ? "installed: " : "updated: ";
-  done += file.string() + "\n  " + std::string(command) + "\n";
-  const Change change{current.text, SerializeSettings(document), current.exists};
-  return Apply(file, change, dry_run, kNewSettingsMode, 0, std::move(done));
+  return EditFile(file, dry_run, [&](const FileText& current) {
+    return PlanInstall(host, file, current, command);
+  });
 }
 
-Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run) {
-  const FileText current = ReadFileText(file);
-  if (!current.problem.empty()) return Refusal(file, current.problem);
-  if (host.layout == Layout::kScript) return RemoveScript(file, current, dry_run);
-  if (!current.exists) return NothingToDo("not registered", file);
-
-  const ParsedSettings parsed = ParseSettings(current.text);
-  if (!parsed.document) return Refusal(file, parsed.problem);
-  Json document = *parsed.document;
-  const EditResult edit = RemoveEntries(document, host);
-  if (!edit.problem.empty()) return Refusal(file, edit.problem);
-  if (edit.found == 0) return NothingToDo("not registered", file);
-
-  const std::string done = "removed " + std::to_string(edit.found) +
-                           (edit.found == 1 ? " entry: " : " entries: ") + file.string() + "\n";
-  const Change change{current.text, SerializeSettings(document), true};
-  return Apply(file, change, dry_run, kNewSettingsMode, 0, done);
+Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run,
+               std::string_view hook_path) {
+  return EditFile(file, dry_run, [&](const FileText& current) {
+    return PlanRemove(host, file, current, hook_path);
+  });
 }
 
-Registration FindRegistration(const HostSpec& host, const fs::path& file) {
+Registration FindRegistration(const HostSpec& host, const fs::path& file,
+                              std::string_view hook_path) {
   Registration registration;
   const FileText current = ReadFileText(file);
   registration.exists = current.exists;
   registration.problem = current.problem;
   if (!current.exists || !current.problem.empty()) return registration;
   if (host.layout == Layout::kScript) {
-    if (const auto command = HookScriptCommand(current.text)) {
-      registration.commands.push_back(*command);
+    if (const auto ours = HookScriptCommand(current.text, hook_path)) {
+      registration.entries.push_back(
+          {ours->command, IsExecutable(file) ? std::string() : std::string(kNotExecutable)});
     }
     return registration;
   }
-  const ParsedSettings parsed = ParseSettings(current.text);
-  if (!parsed.document) {
-    registration.problem = parsed.problem;
-    return registration;
-  }
-  registration.commands = FindOurCommands(*parsed.document, host, registration.problem);
+  EntryScan scan = FindEntries(current.text, host, hook_path);
+  registration.problem = std::move(scan.problem);
+  registration.entries = std::move(scan.entries);
   return registration;
 }
 

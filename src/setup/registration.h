@@ -2,13 +2,18 @@
 #ifndef OSTREL_SETUP_REGISTRATION_H_
 #define OSTREL_SETUP_REGISTRATION_H_
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "setup/host_table.h"
+#include "setup/json_edit.h"
+#include "setup/settings_file.h"
 
 namespace ostrel::setup {
 
@@ -36,22 +41,52 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
 
+// How often a file that changed between reading and writing is read and
+// edited again before the program gives up.
+inline constexpr int kWriteAttempts = 5;
+
+inline constexpr mode_t kNewSettingsMode = 0666;
+
+// What to do with a host's file, decided from its text as read.
+struct EditPlan {
+  std::optional<Outcome> final;  // nothing to write: a refusal or nothing to change
+  std::string after;             // the new text
+  bool remove_file = false;      // delete the file instead of writing it
+  mode_t new_mode = kNewSettingsMode;
+  mode_t required_bits = 0;
+  std::string done;      // the report once written
+  std::string inactive;  // why the host will still not run the entry
+};
+
+using EditPlanner = std::function<EditPlan(const FileText&)>;
+
+// Reads the file, plans the change from what was read and writes it (with
+// `dry_run`, prints it as a diff, or the refusal the write would meet). When
+// the file changed between reading and writing, it is read and the change
+// planned again, up to kWriteAttempts times.
+Outcome EditFile(const std::filesystem::path& file, bool dry_run, const EditPlanner& planner);
+
 // Registers the command line in the host's file. With `dry_run` the change is
-// printed as a diff and nothing is written.
+// printed as a diff and nothing is written. When the host would still not
+// run the entry (hooks switched off elsewhere in the file), the status is
+// kExitRefused and the reason is on standard error.
 Outcome Install(const HostSpec& host, const std::filesystem::path& file, std::string_view command,
                 bool dry_run);
 
-// Removes every registration of ours from the host's file.
-Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run);
+// Removes every registration of ours from the host's file; `hook_path` names
+// a hook that is ours beside any program named qz-ostrel-hook.
+Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run,
+               std::string_view hook_path = {});
 
 // What a host's file holds of ours.
 struct Registration {
   bool exists = false;
-  std::string problem;                // why the file could not be read
-  std::vector<std::string> commands;  // our command lines in it
+  std::string problem;              // why the file could not be read
+  std::vector<FoundEntry> entries;  // our entries in it, in file order
 };
 
-Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file);
+Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file,
+                              std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

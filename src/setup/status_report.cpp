@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kCannotBeRead = "cannot be read";
+constexpr std::string_view kCannotBeUsed = "cannot be used: ";
+
 struct ScopeLabel {
   Scope scope;
   std::string_view label;
@@ -34,27 +37,28 @@ std::string HookState(const std::string& program) {
   return "present";
 }
 
-void DescribeCommand(const std::string& command, std::string& out) {
-  out += "  registered: " + command + "\n";
-  const std::optional<HookCommandParts> parts = ParseHookCommand(command);
-  if (!parts) {
-    out += "  the command line cannot be read (an open quote)\n";
-    return;
+void DescribeEntry(const FoundEntry& entry, std::string_view hook_path, std::string& out) {
+  out += "  registered: " + entry.command + "\n";
+  const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
+  if (parts) {
+    out += "  hook: " + parts->program + ": " + HookState(parts->program) + "\n";
+    if (!parts->endpoint || parts->endpoint->empty()) {
+      out += "  endpoint: none the hook can read in the command line\n";
+    } else {
+      const std::string refusal = ProbeEndpoint(*parts->endpoint);
+      out += "  endpoint: " + *parts->endpoint + ": ";
+      out += refusal.empty() ? "accepts connections" : "does not accept connections: " + refusal;
+      out += "\n";
+    }
   }
-  out += "  hook: " + parts->program + ": " + HookState(parts->program) + "\n";
-  if (!parts->endpoint) {
-    out += "  endpoint: none in the command line\n";
-    return;
-  }
-  const std::string refusal = ProbeEndpoint(*parts->endpoint);
-  out += "  endpoint: " + *parts->endpoint + ": ";
-  out += refusal.empty() ? "accepts connections" : "does not accept connections: " + refusal;
-  out += "\n";
+  out += entry.inactive.empty() ? "  state: active\n"
+                                : "  state: registered but inactive: " + entry.inactive + "\n";
 }
 
 }  // namespace
 
-std::string HostStatus(const HostSpec& host, const fs::path& project_dir) {
+std::string HostStatus(const HostSpec& host, const fs::path& project_dir,
+                       std::string_view hook_path) {
   std::string out;
   for (const ScopeLabel& scope : kScopeLabels) {
     const HostFile file = FindHostFile(host, scope.scope, project_dir);
@@ -66,13 +70,14 @@ std::string HostStatus(const HostSpec& host, const fs::path& project_dir) {
     }
     out += std::string(host.name) + " (" + std::string(scope.label) + "): " + file.path->string() +
            "\n";
-    const Registration registration = FindRegistration(host, *file.path);
+    const Registration registration = FindRegistration(host, *file.path, hook_path);
     if (!registration.problem.empty()) {
-      out += "  cannot be read: " + registration.problem + "\n";
-    } else if (registration.commands.empty()) {
+      const bool says_so = registration.problem.starts_with(kCannotBeRead);
+      out += "  " + std::string(says_so ? "" : kCannotBeUsed) + registration.problem + "\n";
+    } else if (registration.entries.empty()) {
       out += registration.exists ? "  not registered\n" : "  not registered (no such file)\n";
     }
-    for (const std::string& command : registration.commands) DescribeCommand(command, out);
+    for (const FoundEntry& entry : registration.entries) DescribeEntry(entry, hook_path, out);
   }
   return out;
 }

@@ -4,15 +4,19 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "setup/host_table.h"
 
 namespace ostrel::setup {
 
 // For each scope of the host: the file, whether the hook is registered there
-// and with which command line, whether that hook program exists and whether
-// something accepts connections on its endpoint.
-std::string HostStatus(const HostSpec& host, const std::filesystem::path& project_dir);
+// and with which command line, whether the host would run it for every call
+// ("active") or why not, whether that hook program exists and whether
+// something accepts connections on its endpoint. `hook_path` names a hook
+// that is ours beside any program named qz-ostrel-hook.
+std::string HostStatus(const HostSpec& host, const std::filesystem::path& project_dir,
+                       std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 
