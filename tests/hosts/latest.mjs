@@ -87,8 +87,9 @@ function installNewest(dir, host) {
   writeJson(path.join(target, MANIFEST), manifest);
   fs.copyFileSync(path.join(HERE, host, NPMRC), path.join(target, NPMRC));
   const r = npm(['install'], target, NPM_INSTALL_MS);
-  if (r.status !== 0 || installedVersion(target, pinned.name) !== newest) {
-    return {pinned: pinned.version, newest, error: npmReason(r)};
+  if (r.status !== 0) return {pinned: pinned.version, newest, error: npmReason(r)};
+  if (installedVersion(target, pinned.name) !== newest) {
+    return {pinned: pinned.version, newest, error: `npm left ${pinned.name} ${newest} uninstalled`};
   }
   return {pinned: pinned.version, newest, error: null};
 }
