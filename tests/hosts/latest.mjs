@@ -18,7 +18,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-const HERE = path.dirname(new URL(import.meta.url).pathname);
+import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
+
 const ROOT = path.resolve(HERE, '..', '..');
 const HOSTS_DOC = path.join(ROOT, 'docs', 'hosts.md');
 const VERSIONS_HEADING = '## Host versions proven by the real-host tests';
@@ -31,23 +32,8 @@ const NPMRC = '.npmrc';
 const NPM_VIEW_MS = 60_000;
 const NPM_INSTALL_MS = 600_000;
 
-function readJson(file) {
-  return JSON.parse(fs.readFileSync(file, 'utf8'));
-}
-
-function writeJson(file, value, indent = 2) {
-  fs.writeFileSync(file, JSON.stringify(value, null, indent) + '\n');
-}
-
-function hostFolders(named) {
-  if (named.length > 0) return named;
-  return fs.readdirSync(HERE).filter((d) => fs.existsSync(path.join(HERE, d, 'host.mjs'))).sort();
-}
-
-// The one package a host folder pins, and its version.
-function pinOf(folderPath) {
-  const [name, version] = Object.entries(readJson(path.join(folderPath, MANIFEST)).dependencies)[0];
-  return {name, version};
+function writeJson(file, value) {
+  fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
 }
 
 function npm(args, cwd, timeout) {
@@ -64,34 +50,28 @@ function npmReason(r) {
   return lines[0] ?? `npm exited ${r.status}`;
 }
 
-function installedVersion(folderPath, name) {
-  try {
-    return readJson(path.join(folderPath, 'node_modules', name, MANIFEST)).version;
-  } catch {
-    return null;
-  }
-}
-
 function installNewest(dir, host) {
-  const pinned = pinOf(path.join(HERE, host));
-  const view = npm(['view', pinned.name, 'version'], HERE, NPM_VIEW_MS);
+  const pin = pinOf(host);
+  const outcome = (newest, error = null) => ({pinned: pin.version, newest, error});
+  const view = npm(['view', pin.name, 'version'], HERE, NPM_VIEW_MS);
   const newest = view.status === 0 ? view.stdout.trim().split('\n').pop() : null;
-  if (!newest) return {pinned: pinned.version, newest: null, error: `npm view: ${npmReason(view)}`};
+  if (!newest) return outcome(null, `npm view: ${npmReason(view)}`);
   const target = path.join(dir, host);
-  if (installedVersion(target, pinned.name) === newest) return {pinned: pinned.version, newest, error: null};
-  console.log(`test-hosts: installing ${host} ${newest} (pinned ${pinned.version})`);
+  const modules = path.join(target, 'node_modules');
+  if (installedVersion(modules, pin.name) === newest) return outcome(newest);
+  console.log(`test-hosts: installing ${host} ${newest} (pinned ${pin.version})`);
   fs.rmSync(target, {recursive: true, force: true});
   fs.mkdirSync(target, {recursive: true});
   const manifest = readJson(path.join(HERE, host, MANIFEST));
-  manifest.dependencies[pinned.name] = newest;
+  manifest.dependencies[pin.name] = newest;
   writeJson(path.join(target, MANIFEST), manifest);
   fs.copyFileSync(path.join(HERE, host, NPMRC), path.join(target, NPMRC));
   const r = npm(['install'], target, NPM_INSTALL_MS);
-  if (r.status !== 0) return {pinned: pinned.version, newest, error: npmReason(r)};
-  if (installedVersion(target, pinned.name) !== newest) {
-    return {pinned: pinned.version, newest, error: `npm left ${pinned.name} ${newest} uninstalled`};
+  if (r.status !== 0) return outcome(newest, npmReason(r));
+  if (installedVersion(modules, pin.name) !== newest) {
+    return outcome(newest, `npm left ${pin.name} ${newest} uninstalled`);
   }
-  return {pinned: pinned.version, newest, error: null};
+  return outcome(newest);
 }
 
 function install(dir, named) {
@@ -125,7 +105,7 @@ function updatePins(dir, resultsFile) {
     for (const file of [MANIFEST, LOCK]) {
       fs.copyFileSync(path.join(dir, host, file), path.join(HERE, host, file));
     }
-    doc = setDocumentedVersion(doc, pinOf(path.join(HERE, host)).name, outcome.newest);
+    doc = setDocumentedVersion(doc, pinOf(host).name, outcome.newest);
     console.log(`test-hosts: pinned ${host} at ${outcome.newest} (was ${outcome.pinned})`);
   }
   fs.writeFileSync(HOSTS_DOC, doc);

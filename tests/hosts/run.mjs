@@ -25,12 +25,12 @@ import path from 'node:path';
 import {parseArgs} from 'node:util';
 
 import {startFakeModel} from './lib/fake_model.mjs';
+import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
 import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
 
-const HERE = path.dirname(new URL(import.meta.url).pathname);
 const ROOT = path.resolve(HERE, '..', '..');
 const CASE_TIME_LIMIT_MS = 120_000;
 const DENY_TEXT = 'Quorlix real-time protection blocked access';
@@ -54,33 +54,10 @@ const {values: opts, positionals} = parseArgs({
   },
 });
 
-function hostFolders() {
-  if (positionals.length > 0) return positionals;
-  return fs.readdirSync(HERE).filter((d) => fs.existsSync(path.join(HERE, d, 'host.mjs'))).sort();
-}
-
 const latestMode = opts.outcomes !== undefined;
 
 function modulesOf(folder) {
   return path.join(opts.installs, folder, 'node_modules');
-}
-
-function readJson(file) {
-  return JSON.parse(fs.readFileSync(file, 'utf8'));
-}
-
-// The version the host's folder pins.
-function pinnedVersion(folder) {
-  return Object.values(readJson(path.join(HERE, folder, 'package.json')).dependencies)[0];
-}
-
-function installedVersion(host, folder) {
-  try {
-    const file = path.join(modulesOf(folder), host.package, 'package.json');
-    return JSON.parse(fs.readFileSync(file, 'utf8')).version;
-  } catch {
-    return null;
-  }
 }
 
 function shellCommand(url, marker) {
@@ -173,7 +150,7 @@ function printRow(row) {
 
 async function runHost(folder, env, rows) {
   const host = (await import(path.join(HERE, folder, 'host.mjs'))).default;
-  const pinned = pinnedVersion(folder);
+  const pinned = pinOf(folder).version;
   const outcome = env.outcomes?.[folder];
   if (outcome?.error) {
     // Its own outcome: npm could not install the newest version, so there is nothing to run.
@@ -183,7 +160,7 @@ async function runHost(folder, env, rows) {
     printRow(rows[rows.length - 1]);
     return;
   }
-  const version = installedVersion(host, folder);
+  const version = installedVersion(modulesOf(folder), host.package);
   // A fetch case is skipped where the host (in that mode) offers no fetch tool.
   const offersFetch = (c) => Boolean(host.fetchCall?.(c.url, c.variant));
   for (const c of casesOf(host)) {
@@ -227,7 +204,7 @@ async function main() {
   const outcomes = latestMode ? readJson(opts.outcomes) : null;
   const rows = [];
   try {
-    for (const folder of hostFolders()) await runHost(folder, {work, model, outcomes}, rows);
+    for (const folder of hostFolders(positionals)) await runHost(folder, {work, model, outcomes}, rows);
   } finally {
     await model.close();
   }
