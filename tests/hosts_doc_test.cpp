@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // Every configuration snippet in docs/hosts.md is valid JSON, and every command
 // line in them, and in the wrapper scripts shown there, runs qz-ostrel-hook
-// with arguments that the hook's own parser accepts.
+// with arguments that the hook's own parser accepts. Its table of host versions
+// names the versions pinned in tests/hosts/.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -24,6 +27,12 @@ namespace {
 using ostrel::setup::kHookProgram;
 
 constexpr std::string_view kHostsDoc = OSTREL_SOURCE_DIR "/docs/hosts.md";
+constexpr std::string_view kHostsDir = OSTREL_SOURCE_DIR "/tests/hosts";
+// The table of versions the real-host tests prove: its heading, and the
+// columns of a row that hold the npm package (in backquotes) and its version.
+constexpr std::string_view kVersionsHeading = "## Host versions proven by the real-host tests";
+constexpr std::size_t kPackageColumn = 1;
+constexpr std::size_t kVersionColumn = 2;
 
 // Members of a hook entry that hold the command line the host runs.
 constexpr std::string_view kCommandKeys[] = {"command", "bash", "powershell"};
@@ -134,6 +143,60 @@ std::vector<std::string> DocumentedCommandLines() {
     if (script.back().starts_with(kExec)) lines.push_back(script.back().substr(kExec.size()));
   }
   return lines;
+}
+
+// The cells of a Markdown table row, trimmed; empty for a line that is not a row.
+std::vector<std::string> TableCells(std::string_view line) {
+  std::vector<std::string> cells;
+  if (!line.starts_with('|')) return cells;
+  line.remove_prefix(1);
+  for (std::size_t bar = line.find('|'); bar != std::string_view::npos; bar = line.find('|')) {
+    std::string_view cell = Trimmed(line.substr(0, bar));
+    while (cell.ends_with(' ')) cell.remove_suffix(1);
+    cells.emplace_back(cell);
+    line.remove_prefix(bar + 1);
+  }
+  return cells;
+}
+
+// npm package -> version, from the versions table of docs/hosts.md.
+std::map<std::string, std::string> DocumentedVersions() {
+  std::map<std::string, std::string> versions;
+  std::istringstream lines(ReadFile(kHostsDoc));
+  std::string line;
+  bool in_section = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("## ")) in_section = line == kVersionsHeading;
+    const std::vector<std::string> cells = TableCells(line);
+    if (!in_section || cells.size() <= kVersionColumn) continue;
+    const std::string& package = cells[kPackageColumn];
+    if (package.size() > 2 && package.front() == '`' && package.back() == '`') {
+      versions[package.substr(1, package.size() - 2)] = cells[kVersionColumn];
+    }
+  }
+  return versions;
+}
+
+TEST(HostsDoc, VersionsTableNamesThePinnedVersions) {
+  const std::map<std::string, std::string> documented = DocumentedVersions();
+  ASSERT_FALSE(documented.empty()) << "no versions table under " << kVersionsHeading;
+  std::size_t hosts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(kHostsDir))) {
+    const std::filesystem::path manifest = entry.path() / "package.json";
+    if (!std::filesystem::exists(manifest)) continue;
+    const nlohmann::json package_json =
+        nlohmann::json::parse(ReadFile(manifest.string()), nullptr, false);
+    ASSERT_TRUE(package_json.is_object()) << manifest;
+    const nlohmann::json pins = package_json.value("dependencies", nlohmann::json::object());
+    ASSERT_TRUE(pins.is_object() && !pins.empty()) << manifest;
+    for (const auto& [package, version] : pins.items()) {
+      const auto row = documented.find(package);
+      ASSERT_NE(row, documented.end()) << package << " is pinned but not in the versions table";
+      EXPECT_EQ(row->second, version.get<std::string>()) << package;
+    }
+    ++hosts;
+  }
+  EXPECT_GT(hosts, 0u) << "no host folder with a package.json in " << kHostsDir;
 }
 
 TEST(HostsDoc, EveryJsonBlockParses) {

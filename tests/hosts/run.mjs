@@ -7,7 +7,15 @@
 // model, prints a summary table and exits 1 on any mismatch.
 //
 //   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
-//                            [--blocklist FILE] [--cache DIR] [host ...]
+//                            [--blocklist FILE] [--cache DIR]
+//                            [--installs DIR --outcomes FILE] [--results FILE]
+//                            [host ...]
+//
+// Each host runs from its own folder's node_modules, or with --installs from
+// DIR/<host>/node_modules: the newest versions that latest.mjs installed,
+// whose outcomes (FILE) say which could not be installed; the table then has
+// the pinned and the newest version side by side. --results writes every row
+// as JSON.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -17,12 +25,12 @@ import path from 'node:path';
 import {parseArgs} from 'node:util';
 
 import {startFakeModel} from './lib/fake_model.mjs';
+import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
 import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
 
-const HERE = path.dirname(new URL(import.meta.url).pathname);
 const ROOT = path.resolve(HERE, '..', '..');
 const CASE_TIME_LIMIT_MS = 120_000;
 const DENY_TEXT = 'Quorlix real-time protection blocked access';
@@ -40,21 +48,16 @@ const {values: opts, positionals} = parseArgs({
       default: path.join(ROOT, 'build/release/tools/qz-ostrel-stand-in-agent')},
     blocklist: {type: 'string', default: path.join(ROOT, 'examples/blocklist.txt')},
     cache: {type: 'string', default: path.join(ROOT, 'build/hosts-cache')},
+    installs: {type: 'string', default: HERE},
+    outcomes: {type: 'string'},
+    results: {type: 'string'},
   },
 });
 
-function hostFolders() {
-  if (positionals.length > 0) return positionals;
-  return fs.readdirSync(HERE).filter((d) => fs.existsSync(path.join(HERE, d, 'host.mjs'))).sort();
-}
+const latestMode = opts.outcomes !== undefined;
 
-function installedVersion(host, folder) {
-  try {
-    const file = path.join(HERE, folder, 'node_modules', host.package, 'package.json');
-    return JSON.parse(fs.readFileSync(file, 'utf8')).version;
-  } catch {
-    return null;
-  }
+function modulesOf(folder) {
+  return path.join(opts.installs, folder, 'node_modules');
 }
 
 function shellCommand(url, marker) {
@@ -98,6 +101,7 @@ async function runCase(host, folder, c, env) {
     baseUrl: env.model.baseUrl,
     port: env.model.port,
     cache: path.join(opts.cache, folder),
+    modules: modulesOf(folder),
     variant: c.variant,
   };
   fs.mkdirSync(ctx.cache, {recursive: true});
@@ -119,8 +123,9 @@ async function runCase(host, folder, c, env) {
     return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
   }
 
-  const call = c.kind === 'fetch' ? host.fetchCall(c.url) : host.shellCall(shellCommand(c.url, ctx.marker));
-  env.model.reset(call);
+  const call = c.kind === 'fetch' ? host.fetchCall(c.url, c.variant)
+    : host.shellCall(shellCommand(c.url, ctx.marker));
+  env.model.reset(call, host.finishCall?.(c.variant) ?? null);
   const agent = c.agentStopped ? null : await startStandInAgent({
     program: opts['stand-in'], socket, blocklist: opts.blocklist, log: path.join(ctx.dir, 'agent.log'),
   });
@@ -137,30 +142,47 @@ async function runCase(host, folder, c, env) {
   return {observed: observe(c, result, ctx, env.model, hookLogs), seconds: result.seconds, dir: ctx.dir};
 }
 
+function printRow(row) {
+  console.log(`${row.ok ? 'ok  ' : 'FAIL'} ${row.host}: ${row.name}: ${row.observed}` +
+    (row.seconds !== undefined ? ` (${row.seconds.toFixed(1)} s)` : '') +
+    (row.ok ? '' : row.dir ? `  [see ${row.dir}]` : ''));
+}
+
 async function runHost(folder, env, rows) {
   const host = (await import(path.join(HERE, folder, 'host.mjs'))).default;
-  const version = installedVersion(host, folder);
+  const pinned = pinOf(folder).version;
+  const outcome = env.outcomes?.[folder];
+  if (outcome?.error) {
+    // Its own outcome: npm could not install the newest version, so there is nothing to run.
+    rows.push({folder, host: host.name, pinned, version: outcome.newest ?? '-', name: '-',
+      expected: '-', observed: `newest not installable: ${outcome.error}`, ok: true,
+      notInstallable: true});
+    printRow(rows[rows.length - 1]);
+    return;
+  }
+  const version = installedVersion(modulesOf(folder), host.package);
+  // A fetch case is skipped where the host (in that mode) offers no fetch tool.
+  const offersFetch = (c) => Boolean(host.fetchCall?.(c.url, c.variant));
   for (const c of casesOf(host)) {
-    const row = {host: host.name, version: version ?? '-', name: c.name, expected: c.expect};
+    const row = {folder, host: host.name, pinned, version: version ?? '-', name: c.name,
+      expected: c.expect};
     if (!version) {
       rows.push({...row, observed: 'not installed', ok: false});
-    } else if (c.kind === 'fetch' && !host.fetchCall) {
+    } else if (c.kind === 'fetch' && !offersFetch(c)) {
       rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true, skipped: true});
     } else {
       const r = await runCase(host, folder, c, env);
       rows.push({...row, ...r, ok: r.observed === c.expect});
     }
-    const last = rows[rows.length - 1];
-    console.log(`${last.ok ? 'ok  ' : 'FAIL'} ${host.name}: ${c.name}: ${last.observed}` +
-      (last.seconds !== undefined ? ` (${last.seconds.toFixed(1)} s)` : '') +
-      (last.ok ? '' : last.dir ? `  [see ${last.dir}]` : ''));
+    printRow(rows[rows.length - 1]);
   }
 }
 
 function printTable(rows) {
-  const head = ['host', 'version', 'case', 'expected', 'observed', 'time'];
-  const body = rows.map((r) => [r.host, r.version, r.name, r.expected,
-    r.ok ? r.observed : `${r.observed}  <-- MISMATCH`,
+  const versionHead = latestMode ? ['pinned', 'newest'] : ['version'];
+  const head = ['host', ...versionHead, 'case', 'expected', 'observed', 'time'];
+  const body = rows.map((r) => [r.host, ...(latestMode ? [r.pinned, r.version] : [r.version]),
+    r.name, r.expected, r.ok ? r.observed : `${r.observed}  <-- MISMATCH`,
     r.seconds !== undefined ? `${r.seconds.toFixed(1)} s` : '-']);
   const widths = head.map((h, i) => Math.max(h.length, ...body.map((b) => b[i].length)));
   const line = (cells) => cells.map((c, i) => c.padEnd(widths[i])).join(' | ').trimEnd();
@@ -179,13 +201,18 @@ async function main() {
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ostrel-hosts-'));
   const model = await startFakeModel();
+  const outcomes = latestMode ? readJson(opts.outcomes) : null;
   const rows = [];
   try {
-    for (const folder of hostFolders()) await runHost(folder, {work, model}, rows);
+    for (const folder of hostFolders(positionals)) await runHost(folder, {work, model, outcomes}, rows);
   } finally {
     await model.close();
   }
   printTable(rows);
+  if (opts.results) fs.writeFileSync(opts.results, JSON.stringify(rows, null, 1) + '\n');
+  const seconds = new Map();
+  for (const r of rows) seconds.set(r.host, (seconds.get(r.host) ?? 0) + (r.seconds ?? 0));
+  console.log(`\ntime per host: ${[...seconds].map(([h, t]) => `${h} ${Math.round(t)} s`).join(', ')}`);
   const failed = rows.filter((r) => !r.ok).length;
   if (failed === 0 && !process.env.OSTREL_HOSTS_KEEP) {
     fs.rmSync(work, {recursive: true, force: true});
@@ -195,7 +222,9 @@ async function main() {
   console.log(failed === 0 ? `all ${rows.length} cases as expected`
     : `${failed} of ${rows.length} cases not as expected`);
   const skipped = rows.filter((r) => r.skipped).length;
-  console.log(`hosts: ${rows.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
+  const notInstallable = rows.filter((r) => r.notInstallable).length;
+  console.log(`cases: ${rows.length - failed - skipped - notInstallable} passed, ${failed} failed, ` +
+    `${skipped} skipped` + (latestMode ? `; hosts whose newest version is not installable: ${notInstallable}` : ''));
   process.exit(failed === 0 ? 0 : 1);
 }
 

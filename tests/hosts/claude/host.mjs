@@ -20,7 +20,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [hostBin(import.meta.url, 'claude'), '-p', ctx.prompt, '--output-format', 'json',
+      argv: [hostBin(ctx, 'claude'), '-p', ctx.prompt, '--output-format', 'json',
         '--permission-mode', 'bypassPermissions'],
       env: {
         ...baseEnv(ctx),

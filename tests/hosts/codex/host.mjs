@@ -49,7 +49,7 @@ export default {
     if (variant === 'untrusted') return;
     try {
       execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),
-        hostBin(import.meta.url, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
+        hostBin(ctx, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
     } catch (e) {
       // The case then runs with the hook untrusted, and its table row shows the mismatch.
       console.error(`codex: trusting the hook failed: ${e.message}`);
@@ -57,7 +57,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [hostBin(import.meta.url, 'codex'), 'exec', '--dangerously-bypass-approvals-and-sandbox',
+      argv: [hostBin(ctx, 'codex'), 'exec', '--dangerously-bypass-approvals-and-sandbox',
         '--skip-git-repo-check', ctx.prompt],
       env: {...baseEnv(ctx), [PROVIDER_KEY_VARIABLE]: 'test-key'},
       cwd: ctx.project,

@@ -36,7 +36,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [hostBin(import.meta.url, 'copilot'), '-p', ctx.prompt, '--allow-all',
+      argv: [hostBin(ctx, 'copilot'), '-p', ctx.prompt, '--allow-all',
         '--no-auto-update', '--disable-client-telemetry',
         // Repository hooks are read only from a folder the user trusts.
         ...(ctx.variant === 'repo' ? ['--trust-folder'] : [])],

@@ -6,7 +6,6 @@ import path from 'node:path';
 
 import {baseEnv, writeJson} from '../lib/workspace.mjs';
 
-const HERE = path.dirname(new URL(import.meta.url).pathname);
 const PACKAGE = '@factory/cli-linux-x64';
 const MODEL_NAME = 'fake-model';
 
@@ -31,7 +30,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [path.join(HERE, 'node_modules', PACKAGE, 'bin', 'droid'), 'exec',
+      argv: [path.join(ctx.modules, PACKAGE, 'bin', 'droid'), 'exec',
         '--skip-permissions-unsafe', '-m', `custom:${MODEL_NAME}`, ctx.prompt],
       env: baseEnv(ctx),
       cwd: ctx.project,

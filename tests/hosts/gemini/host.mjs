@@ -32,7 +32,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [hostBin(import.meta.url, 'gemini'), '-m', MODEL, '--yolo', '-p', ctx.prompt],
+      argv: [hostBin(ctx, 'gemini'), '-m', MODEL, '--yolo', '-p', ctx.prompt],
       env: {
         ...baseEnv(ctx),
         GEMINI_API_KEY: 'test-key',

@@ -8,7 +8,10 @@
 // Per case it is given a script, the tool call to make: a request that offers
 // tools and carries no tool result yet is answered with that call; every other
 // request (the one carrying the tool's result, or a host's side request such as
-// a title or a next-speaker check) gets the plain text answer "done". Every
+// a title or a next-speaker check) gets the plain text answer "done". A host
+// that ends a task only through a tool of its own (Cline's submit_and_exit)
+// is also given that finishing call: a request that carries a tool result and
+// offers the finishing tool is answered with it in place of "done". Every
 // request is recorded so that a case can look at what the host sent back.
 import http from 'node:http';
 import zlib from 'node:zlib';
@@ -48,8 +51,14 @@ function json(res, body, status = 200) {
 
 // --- Anthropic messages ------------------------------------------------------
 
+// The names of the tools a request offers, for a dialect that lists them as
+// body.tools with the name at `nameOf`.
+function namesOf(tools, nameOf) {
+  return Array.isArray(tools) ? tools.map(nameOf).filter((n) => typeof n === 'string') : [];
+}
+
 const anthropic = {
-  offersTools: (body) => Array.isArray(body.tools) && body.tools.length > 0,
+  toolNames: (body) => namesOf(body.tools, (t) => t?.name),
   hasToolResult: (body) =>
     (body.messages ?? []).some(
       (m) => Array.isArray(m.content) && m.content.some((c) => c?.type === 'tool_result'),
@@ -89,7 +98,7 @@ const anthropic = {
 // --- OpenAI chat completions -------------------------------------------------
 
 const openaiChat = {
-  offersTools: (body) => Array.isArray(body.tools) && body.tools.length > 0,
+  toolNames: (body) => namesOf(body.tools, (t) => t?.function?.name ?? t?.name),
   hasToolResult: (body) => (body.messages ?? []).some((m) => m?.role === 'tool'),
   reply(res, body, call) {
     const id = nextId('chatcmpl-');
@@ -123,7 +132,7 @@ const openaiChat = {
 // --- OpenAI Responses API ----------------------------------------------------
 
 const openaiResponses = {
-  offersTools: (body) => Array.isArray(body.tools) && body.tools.length > 0,
+  toolNames: (body) => namesOf(body.tools, (t) => t?.name ?? t?.type),
   hasToolResult: (body) =>
     Array.isArray(body.input) &&
     body.input.some((item) => /_call_output$/.test(String(item?.type ?? ''))),
@@ -170,8 +179,9 @@ const openaiResponses = {
 // --- Gemini ------------------------------------------------------------------
 
 const gemini = {
-  offersTools: (body) =>
-    Array.isArray(body.tools) && body.tools.some((t) => (t.functionDeclarations ?? []).length > 0),
+  toolNames: (body) =>
+    namesOf(Array.isArray(body.tools) ? body.tools.flatMap((t) => t?.functionDeclarations ?? []) : [],
+      (d) => d?.name),
   hasToolResult: (body) =>
     (body.contents ?? []).some((c) => (c.parts ?? []).some((p) => p?.functionResponse)),
   reply(res, body, call, streaming) {
@@ -209,7 +219,7 @@ function answerAside(res, pathname) {
 }
 
 export async function startFakeModel() {
-  const state = {script: null, requests: [], calls: 0};
+  const state = {script: null, finish: null, requests: [], calls: 0};
   const server = http.createServer((req, res) => {
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
@@ -225,10 +235,14 @@ export async function startFakeModel() {
       state.requests.push({at: new Date().toISOString(), method: req.method, path: url.pathname, raw});
       const dialect = req.method === 'POST' ? dialectOf(url.pathname) : null;
       if (!dialect) return answerAside(res, url.pathname);
-      const wantsCall = state.script && dialect.offersTools(body) && !dialect.hasToolResult(body);
+      const tools = dialect.toolNames(body);
+      const hasResult = dialect.hasToolResult(body);
+      const wantsCall = state.script && tools.length > 0 && !hasResult;
+      const wantsFinish = state.finish && hasResult && tools.includes(state.finish.name);
       if (wantsCall) state.calls += 1;
       const streaming = url.pathname.endsWith(':streamGenerateContent');
-      dialect.reply(res, body, wantsCall ? state.script : null, streaming);
+      const answer = wantsCall ? state.script : wantsFinish ? state.finish : null;
+      dialect.reply(res, body, answer, streaming);
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -236,9 +250,11 @@ export async function startFakeModel() {
   return {
     port,
     baseUrl: `http://127.0.0.1:${port}`,
-    // Starts a case: the tool call to make ({name, args}); forgets earlier requests.
-    reset(script) {
+    // Starts a case: the tool call to make ({name, args}) and the host's
+    // finishing call, if it has one; forgets earlier requests.
+    reset(script, finish = null) {
       state.script = script;
+      state.finish = finish;
       state.requests = [];
       state.calls = 0;
     },

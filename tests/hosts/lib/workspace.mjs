@@ -66,7 +66,8 @@ export function writeJson(file, value) {
   fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
 }
 
-// The path of a host's program installed in its folder by npm.
-export function hostBin(moduleUrl, name) {
-  return path.join(path.dirname(new URL(moduleUrl).pathname), 'node_modules', '.bin', name);
+// The path of a host's program `name` installed by npm in the case's
+// node_modules folder (the host's pinned install, or its newest).
+export function hostBin(ctx, name) {
+  return path.join(ctx.modules, '.bin', name);
 }

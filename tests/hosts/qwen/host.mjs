@@ -20,7 +20,7 @@ export default {
   },
   command(ctx) {
     return {
-      argv: [hostBin(import.meta.url, 'qwen'), '--auth-type', 'openai', '--yolo', '-p', ctx.prompt],
+      argv: [hostBin(ctx, 'qwen'), '--auth-type', 'openai', '--yolo', '-p', ctx.prompt],
       env: {
         ...baseEnv(ctx),
         OPENAI_API_KEY: 'test-key',
