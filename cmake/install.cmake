@@ -5,8 +5,10 @@
 # bin/, their man pages, gzipped, in share/man/man1/, and the README, LICENSE,
 # docs/ and examples/ in share/doc/qz-ostrel-hook/. The stand-in agent in
 # tools/, the tests and the benchmarks are never installed. `cpack` makes a
-# tarball everywhere and, on Debian and Ubuntu, a Debian package, which holds
-# the Debian copyright file and changelog in place of the LICENSE.
+# tarball for every target and, for Linux built on Debian or Ubuntu, a Debian
+# package, which holds the Debian copyright file and changelog in place of the
+# LICENSE. What it makes follows the target, not the build machine, so a cross
+# build for macOS makes the tarball only.
 
 include(GNUInstallDirs)
 
@@ -93,11 +95,16 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "qz-ostrel-setup registers the hook with each host, checks and removes it.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${PROJECT_NAME}")
+# The tarball's name tells the target's system and processor apart.
+set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+# Stripped with CMAKE_STRIP, the target's strip: a cross build's toolchain
+# file names one that reads the target's programs (cmake/zig-macos.cmake).
 set(CPACK_STRIP_FILES ON)
 
-# A tarball everywhere, and a Debian package where dpkg builds one.
+# A tarball for every target, and a Debian package for Linux where dpkg builds
+# one.
 set(CPACK_GENERATOR "TGZ")
-if(EXISTS /etc/debian_version)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND EXISTS /etc/debian_version)
   list(APPEND CPACK_GENERATOR "DEB")
 endif()
 # Chooses each generator's components (see packaging/cpack_project.cmake.in).

@@ -34,6 +34,8 @@ cache_dir() {
   echo "${OSTREL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qz-ostrel-hook}"
 }
 
+# Debian only, below: the machine's own apt configuration names the archive.
+
 # Prints "URI KEYRING" of the machine's main Debian archive entry (the one that
 # carries the release suite, not the security one), from deb822 or one-line
 # source lists.
@@ -78,4 +80,42 @@ as_root() {
 apt_install() {
   compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || as_root apt-get update -qq
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+# Downloads Debian source package $1 from suite $2 (its .dsc and archives)
+# into folder $3, through a deb-src entry for the machine's own Debian archive
+# kept in a folder of its own: the machine's apt configuration and package
+# lists are left as they are.
+fetch_debian_source() {
+  local package=$1 suite=$2 dest archive uri keyring
+  mkdir -p "$3"
+  dest=$(cd "$3" && pwd)
+  archive=$(debian_archive) || {
+    echo "no Debian archive found in the apt configuration" >&2
+    return 1
+  }
+  read -r uri keyring <<<"$archive"
+  local apt_dir=$dest/.apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts"
+  echo "deb-src [signed-by=$keyring] $uri $suite main" >"$apt_dir/sources.list"
+  local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+                  -o "Dir::State::Lists=$apt_dir/lists" -o "APT::Sandbox::User=root")
+  apt-get "${apt_opts[@]}" update -qq
+  (cd "$dest" && apt-get "${apt_opts[@]}" source --download-only -qq "$package" >/dev/null)
+}
+
+# Unpacks the upstream archive of Debian source package $1, fetched into
+# folder $2, into folder $3 and prints its upstream version.
+unpack_debian_orig() {
+  local package=$1 from=$2 dest=$3 origs
+  origs=("$from/${package}"_*.orig.tar.*)
+  [ -f "${origs[0]}" ] || {
+    echo "no $package source archive was fetched" >&2
+    return 1
+  }
+  mkdir -p "$dest"
+  tar -xf "${origs[0]}" -C "$dest" --strip-components=1
+  local name=${origs[0]##*/}
+  name=${name#"${package}"_}
+  echo "${name%%.orig.tar.*}"
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The conversation with the agent, in process: which failures end it at once
-// and that a full queue of waiting connections is waited out.
+// and that a full queue of waiting connections, or a short run of refusals, is
+// waited out.
 
 #include "hook_client/agent_client.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@ namespace ostrel {
 namespace {
 
 using testing::BoundSocket;
+using testing::FakeAgent;
 using testing::FullQueue;
 using testing::TempDir;
 
@@ -44,19 +47,20 @@ struct Outcome {
   std::chrono::steady_clock::duration took;
 };
 
-Outcome Ask(const std::string& socket_path) {
+Outcome Ask(const std::string& socket_path, Connector& connector = SystemConnector()) {
   boost::asio::io_context context;
   ::testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
-  outcome.response = Exchange(context, MakeEndpoint(socket_path), kRequestLine);
+  outcome.response = Exchange(context, MakeEndpoint(socket_path), kRequestLine, connector);
   outcome.took = std::chrono::steady_clock::now() - start;
   outcome.err = ::testing::internal::GetCapturedStderr();
   return outcome;
 }
 
-// With the agent stopped, a call must not wait for it: these are not tried
-// again, so they end well before the deadline that a retry would run into.
+// With the agent stopped, a call must not wait for it: a missing socket file is
+// not tried again and a refused connection only briefly, so both end well
+// before the deadline.
 TEST(AgentClient, MissingOrRefusedSocketFailsOpenWithoutWaiting) {
   const TempDir dir;
   const std::string absent = (dir.path() / "absent.sock").string();
@@ -100,6 +104,66 @@ TEST(AgentClient, FullQueueIsWaitedOutUntilTheAgentAccepts) {
   ASSERT_TRUE(outcome.response);
   EXPECT_EQ(outcome.response->verdict, protocol::Verdict::kDeny);
   EXPECT_EQ(outcome.err, "");
+}
+
+// Refuses the first `refusals` attempts as a BSD kernel refuses a connection
+// to a full queue, then connects; counts the attempts.
+class RefusingConnector final : public Connector {
+ public:
+  explicit RefusingConnector(int refusals) : refusals_(refusals) {}
+
+  int Connect(int socket, const sockaddr* address, socklen_t size) override {
+    ++attempts_;
+    if (attempts_ <= refusals_) {
+      errno = ECONNREFUSED;
+      return -1;
+    }
+    return SystemConnector().Connect(socket, address, size);
+  }
+
+  int attempts() const { return attempts_; }
+
+ private:
+  int refusals_;
+  int attempts_ = 0;
+};
+
+// A few refusals are waited out and the verdict arrives; refusals that go on
+// past the window fail open with the refusal, long before the deadline; a
+// missing socket file fails open at the first attempt.
+TEST(AgentClient, RefusalsAreTriedAgainOnlyWithinTheirWindow) {
+  constexpr int kAlways = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    bool agent_listens;
+    int refusals;
+    bool verdict;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"refused three times", true, 3, true, ""},
+      {"refused throughout", true, kAlways, false, ConnectLine(ECONNREFUSED)},
+      {"no socket file", false, 0, false, ConnectLine(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string path = (dir.path() / "agent.sock").string();
+    std::optional<FakeAgent> agent;
+    if (c.agent_listens) {
+      agent.emplace(path, FakeAgent::Behaviour::kReply, std::string(testing::kDenyReply));
+    }
+    RefusingConnector connector(c.refusals);
+    const Outcome outcome = Ask(path, connector);
+    EXPECT_EQ(outcome.response.has_value(), c.verdict);
+    EXPECT_EQ(outcome.err, c.err);
+    if (c.refusals == kAlways) {
+      EXPECT_GT(connector.attempts(), 1);
+      EXPECT_LT(outcome.took, kReplyDeadline / 2);
+    } else {
+      EXPECT_EQ(connector.attempts(), c.refusals + 1);
+    }
+  }
 }
 
 }  // namespace

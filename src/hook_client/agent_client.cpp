@@ -33,6 +33,10 @@ using boost::system::error_code;
 // full. The two names may stand for one number.
 constexpr std::array<int, 2> kQueueFullErrors = {EAGAIN, EWOULDBLOCK};
 
+// The error of a connection that nobody accepts, or, on BSD kernels, that
+// finds the queue full.
+constexpr int kRefusedError = ECONNREFUSED;
+
 // Errors after which a non-blocking connection attempt goes on by itself and
 // ends when the socket becomes writable.
 constexpr std::array<int, 2> kConnectPendingErrors = {EINPROGRESS, EINTR};
@@ -49,16 +53,18 @@ error_code LastSystemError() { return error_code(errno, boost::system::system_ca
 class Conversation {
  public:
   Conversation(boost::asio::io_context& context, const AgentEndpoint& endpoint,
-               const std::string& request_line)
+               const std::string& request_line, Connector& connector)
       : context_(context),
         endpoint_(endpoint),
         request_line_(request_line),
+        connector_(connector),
         socket_(context),
         retry_timer_(context),
         reply_(kReplyBufferLimit) {}
 
   std::optional<protocol::Response> Run() {
-    const auto deadline = std::chrono::steady_clock::now() + kReplyDeadline;
+    start_ = std::chrono::steady_clock::now();
+    const auto deadline = start_ + kReplyDeadline;
     Connect();
     context_.run_until(deadline);
     if (!response_ && !reported_) {
@@ -86,8 +92,8 @@ class Conversation {
     socket_.open(endpoint_.protocol(), ec);
     if (!ec) socket_.native_non_blocking(true, ec);
     if (ec) return Fail("connect", ec.message());
-    if (::connect(socket_.native_handle(), endpoint_.data(),
-                  static_cast<socklen_t>(endpoint_.size())) == 0) {
+    if (connector_.Connect(socket_.native_handle(), endpoint_.data(),
+                           static_cast<socklen_t>(endpoint_.size())) == 0) {
       return Send();
     }
     ec = LastSystemError();
@@ -122,16 +128,29 @@ class Conversation {
     Send();
   }
 
-  // A full queue is worth waiting for until the deadline; anything else (no
-  // socket file, nobody listening) fails open at once.
+  // A full queue is worth waiting for until the deadline, and a refusal, which
+  // may be one, within its window; anything else (no socket file) fails open
+  // at once.
   void OnConnectFailed(const error_code& ec) {
-    if (!IsOneOf(ec, kQueueFullErrors)) return Fail("connect", ec.message());
+    if (!IsOneOf(ec, kQueueFullErrors) && !(IsRefused(ec) && RetryFitsRefusedWindow())) {
+      return Fail("connect", ec.message());
+    }
     turned_away_ = ec;
     retry_timer_.expires_after(retry_delay_);
     retry_delay_ = std::min(retry_delay_ * 2, kLongestRetryDelay);
     retry_timer_.async_wait([this](const error_code& wait_error) {
       if (!wait_error) Connect();
     });
+  }
+
+  static bool IsRefused(const error_code& ec) {
+    return ec.category() == boost::system::system_category() && ec.value() == kRefusedError;
+  }
+
+  // The next attempt, after the current wait, would still fall within the
+  // window for refused connections.
+  bool RetryFitsRefusedWindow() const {
+    return std::chrono::steady_clock::now() + retry_delay_ <= start_ + kRefusedRetryWindow;
   }
 
   void Send() {
@@ -162,6 +181,8 @@ class Conversation {
   boost::asio::io_context& context_;
   const AgentEndpoint& endpoint_;
   const std::string& request_line_;
+  Connector& connector_;
+  std::chrono::steady_clock::time_point start_;
   Socket socket_;
   boost::asio::steady_timer retry_timer_;
   boost::asio::streambuf reply_;
@@ -174,7 +195,19 @@ class Conversation {
   bool reported_ = false;
 };
 
+class SystemConnectorImpl final : public Connector {
+ public:
+  int Connect(int socket, const sockaddr* address, socklen_t size) override {
+    return ::connect(socket, address, size);
+  }
+};
+
 }  // namespace
+
+Connector& SystemConnector() {
+  static SystemConnectorImpl connector;
+  return connector;
+}
 
 // Building the locale reads the environment's locale files, which costs more
 // than the rest of a run, so it is done only when the path library is about
@@ -208,8 +241,8 @@ AgentEndpoint MakeEndpoint(const std::string& socket_path) {
 
 std::optional<protocol::Response> Exchange(boost::asio::io_context& context,
                                            const AgentEndpoint& endpoint,
-                                           const std::string& request_line) {
-  return Conversation(context, endpoint, request_line).Run();
+                                           const std::string& request_line, Connector& connector) {
+  return Conversation(context, endpoint, request_line, connector).Run();
 }
 
 }  // namespace ostrel
