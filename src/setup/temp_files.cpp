@@ -20,8 +20,12 @@ bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + string.
 std::string TempPrefix(const fs::path& target) {
-  return "." + target.filename().string() + std::string(kTempInfix);
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += kTempInfix;
+  return prefix;
 }
 
 }  // namespace
