@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "url/host_tables.h"
+#include "url/domain_tables.h"
 
 namespace ostrel {
 namespace {

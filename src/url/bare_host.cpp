@@ -7,7 +7,7 @@
 
 #include "text/ascii.h"
 #include "url/byte_classes.h"
-#include "url/host_tables.h"
+#include "url/domain_tables.h"
 
 namespace ostrel {
 namespace {

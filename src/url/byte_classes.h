@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "text/ascii.h"
-#include "url/host_tables.h"
+#include "url/domain_tables.h"
 
 namespace ostrel {
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#ifndef OSTREL_URL_HOST_TABLES_H_
-#define OSTREL_URL_HOST_TABLES_H_
+#ifndef OSTREL_URL_DOMAIN_TABLES_H_
+#define OSTREL_URL_DOMAIN_TABLES_H_
+
+// The web domains and name endings that the URL passes consult (shorteners,
+// hosting suffixes, top-level labels); agent hosts are in src/host/.
 
 #include <array>
 #include <string_view>
@@ -49,4 +52,4 @@ inline constexpr std::array<std::string_view, 9> kFileExtensionTlds = {
 
 }  // namespace ostrel
 
-#endif  // OSTREL_URL_HOST_TABLES_H_
+#endif  // OSTREL_URL_DOMAIN_TABLES_H_
