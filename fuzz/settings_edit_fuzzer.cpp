@@ -3,7 +3,7 @@
 // install that is accepted gives a file that reads back with our entry, that
 // a second install leaves as it is, and from which remove takes it out again.
 #include "fuzz_helpers.h"
-#include "setup/host_table.h"
+#include "host/host.h"
 #include "setup/json_edit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ostrel::setup;
   constexpr std::string_view kCommand = "/opt/q/qz-ostrel-hook --agent x --endpoint /run/a.sock";
   const std::string_view text = ostrel::fuzz::AsText(data, size);
-  for (const HostSpec& host : kHosts) {
-    if (host.layout == Layout::kScript) continue;
+  for (const ostrel::Host& host : ostrel::Hosts()) {
+    if (host.setup.layout == ostrel::Layout::kScript) continue;
     const EntryScan before = FindEntries(text, host);
     const EditResult installed = InstallEntry(text, host, kCommand);
     Check(installed.problem == before.problem, "install and status read alike", text);

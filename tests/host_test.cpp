@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
@@ -50,11 +49,14 @@ TEST(ShouldInspect, ChoosesByHostAndExactToolName) {
       {"claude", "Bash", false, true},
       {"claude", "Write", false, true},
       {"claude", "Shell", true, false},
-      // gemini and cline: everything, like a generic host.
+      // gemini and cline: everything, like a generic host; so do the hosts
+      // whose rules are the generic host's.
       {"gemini", "run_shell_command", false, true},
       {"gemini", "anything", true, true},
       {"cline", "run_commands", false, true},
       {"cline", "unknown", true, true},
+      {"qwen", "run_shell_command", true, true},
+      {"droid", "Execute", false, true},
       // any other id, other letter case included: everything.
       {"Claude", "Shell", true, true},
       {"Cursor", "anything", false, true},
@@ -66,71 +68,36 @@ TEST(ShouldInspect, ChoosesByHostAndExactToolName) {
     call.tool_name = c.tool;
     call.parsed = true;
     call.from_cursor = c.from_cursor;
-    EXPECT_EQ(ShouldInspect(FindHost(c.agent), call), c.inspected)
+    EXPECT_EQ(ShouldInspect(HookRulesFor(c.agent), call), c.inspected)
         << c.agent << " / " << c.tool << " / from_cursor=" << c.from_cursor;
-  }
-}
-
-// The exact bytes each host reads; "M" stands for the message, which the
-// hosts show or give to the model.
-TEST(DenyDecision, TakesTheShapeOfTheHost) {
-  constexpr std::string_view kClaudeShape =
-      R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny",)"
-      R"("permissionDecisionReason":"M"}})";
-  const struct {
-    std::string_view agent;
-    std::string_view decision;
-  } cases[] = {
-      {"claude", kClaudeShape},
-      {"copilot",
-       R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny",)"
-       R"("permissionDecisionReason":"M"},"permissionDecision":"deny",)"
-       R"("permissionDecisionReason":"M"})"},
-      {"cursor", R"({"agent_message":"M","permission":"deny","user_message":"M"})"},
-      {"gemini", R"({"decision":"deny","reason":"M"})"},
-      {"cline", R"({"cancel":true,"errorMessage":"M"})"},
-      {"Cursor", kClaudeShape},
-      {"Gemini", kClaudeShape},
-      {"codex", kClaudeShape},
-      {"", kClaudeShape},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FindHost(c.agent).deny_decision("M"), c.decision) << c.agent;
-  }
-}
-
-// Hosts that validate the decision against a closed schema (Codex) reject it
-// when it carries any member they do not know: the generic decision holds
-// these members and no others.
-TEST(DenyDecision, GenericDecisionHasExactlyClaudesMembers) {
-  const nlohmann::json decision =
-      nlohmann::json::parse(FindHost("any-host").deny_decision("message"));
-  ASSERT_TRUE(decision.is_object());
-  EXPECT_EQ(decision.size(), 1u);
-  const nlohmann::json& nested = decision.at("hookSpecificOutput");
-  EXPECT_EQ(nested, (nlohmann::json{{"hookEventName", "PreToolUse"},
-                                    {"permissionDecision", "deny"},
-                                    {"permissionDecisionReason", "message"}}));
-}
-
-// Message text outside ASCII reaches the host as escapes, so the output is
-// plain ASCII whatever the message.
-TEST(DenyDecision, WritesTheMessageAsAsciiJson) {
-  for (const Host& host : KnownHosts()) {
-    const std::string text = host.deny_decision("caf\u00e9 \"q\"");
-    EXPECT_NE(text.find(R"(caf\u00e9 \"q\")"), std::string::npos) << host.id << ": " << text;
   }
 }
 
 TEST(FindHost, KnowsEachIdOnceAndNoneEmpty) {
   std::set<std::string_view> ids;
-  for (const Host& host : KnownHosts()) {
+  for (const Host& host : Hosts()) {
     EXPECT_FALSE(host.id.empty());
     EXPECT_TRUE(ids.insert(host.id).second) << host.id;
-    EXPECT_EQ(&FindHost(host.id), &host);
+    EXPECT_EQ(FindHost(host.id), &host);
+    EXPECT_EQ(&HookRulesFor(host.id), &host.hook);
   }
-  EXPECT_TRUE(FindHost("claude ").id.empty());
-  EXPECT_TRUE(FindHost("").id.empty());
+  for (const std::string_view id : {"claude ", "Claude", "", "auggie"}) {
+    EXPECT_EQ(FindHost(id), nullptr) << id;
+    EXPECT_EQ(HookRulesFor(id), HookRules{}) << id;
+    EXPECT_FALSE(HasRulesOfItsOwn(id)) << id;
+  }
+}
+
+// The hosts that the hook has always treated as generic keep the generic
+// rules (and the dry run still calls them generic); the others have their own.
+TEST(HookRulesFor, GenericRulesForTheHostsWithoutRulesOfTheirOwn) {
+  for (const std::string_view id : {"qwen", "codex", "droid"}) {
+    ASSERT_NE(FindHost(id), nullptr) << id;
+    EXPECT_FALSE(HasRulesOfItsOwn(id)) << id;
+  }
+  for (const std::string_view id : {"claude", "cursor", "copilot", "gemini", "cline"}) {
+    EXPECT_TRUE(HasRulesOfItsOwn(id)) << id;
+  }
 }
 
 }  // namespace

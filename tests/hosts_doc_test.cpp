@@ -226,7 +226,7 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
     }
   }
   // Each host the hook knows, and at least one generic host, has a snippet.
-  for (const ostrel::Host& host : ostrel::KnownHosts()) {
+  for (const ostrel::Host& host : ostrel::Hosts()) {
     EXPECT_EQ(agents.count(std::string(host.id)), 1u) << "no configuration for " << host.id;
     agents.erase(std::string(host.id));
   }

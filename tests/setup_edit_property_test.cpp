@@ -13,16 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/host_table.h"
+#include "host/host.h"
 #include "setup/json_edit.h"
 
 namespace {
 
+using ostrel::Host;
+using ostrel::Layout;
 using ostrel::setup::FindEntries;
-using ostrel::setup::HostSpec;
 using ostrel::setup::InstallEntry;
-using ostrel::setup::kHosts;
-using ostrel::setup::Layout;
 using ostrel::setup::RemoveEntries;
 
 constexpr std::uint32_t kSeed = 20261217;
@@ -51,16 +50,16 @@ class FileGenerator {
     comma_ = inline_ && colon_ == ":" ? "," : ", ";
   }
 
-  std::string File(const HostSpec& host) {
+  std::string File(const Host& host) {
     std::vector<std::string> members;
     const std::size_t count = Pick(4);
     for (std::size_t i = 0; i < count; ++i) {
       members.push_back(Member(std::string(kKeys[Pick(kKeys.size())]), Value(1, 1)));
     }
-    if (host.versioned)
+    if (host.setup.versioned)
       members.insert(members.begin() + Pick(members.size() + 1), Member("version", "1"));
     if (Pick(3) != 0) {
-      if (host.events_under_hooks) {
+      if (host.setup.events_under_hooks) {
         const std::string events = Container('{', '}', EventMembers(host, 2), 1);
         members.insert(members.begin() + Pick(members.size() + 1), Member("hooks", events));
       } else {
@@ -117,17 +116,17 @@ class FileGenerator {
     return kind == 2 ? Container('{', '}', items, level) : Container('[', ']', items, level);
   }
 
-  std::string Hook(const HostSpec& host, int level) {
+  std::string Hook(const Host& host, int level) {
     const std::string command =
         "\"" + std::string(kOtherCommands[Pick(kOtherCommands.size())]) + "\"";
     std::vector<std::string> members;
-    if (host.typed) members.push_back(Member("type", "\"command\""));
-    members.push_back(Member(std::string(host.command_member), command));
+    if (host.setup.typed) members.push_back(Member("type", "\"command\""));
+    members.push_back(Member(std::string(host.setup.command_member), command));
     return Container('{', '}', members, level);
   }
 
-  std::string Entry(const HostSpec& host, int level) {
-    if (host.layout != Layout::kNested) return Hook(host, level);
+  std::string Entry(const Host& host, int level) {
+    if (host.setup.layout != Layout::kNested) return Hook(host, level);
     std::vector<std::string> hooks;
     const std::size_t count = 1 + Pick(2);
     for (std::size_t i = 0; i < count; ++i) hooks.push_back(Hook(host, level + 2));
@@ -140,7 +139,7 @@ class FileGenerator {
   // The members of an events map at `level`: never an empty list or an
   // empty map on our path, since remove takes out what becomes empty
   // through it.
-  std::vector<std::string> EventMembers(const HostSpec& host, int level) {
+  std::vector<std::string> EventMembers(const Host& host, int level) {
     std::vector<std::string> events;
     if (Pick(2) == 0)
       events.push_back(Member("PostToolUse", Container('[', ']', {Entry(host, level + 1)}, level)));
@@ -148,7 +147,7 @@ class FileGenerator {
       std::vector<std::string> entries;
       const std::size_t count = 1 + Pick(2);
       for (std::size_t i = 0; i < count; ++i) entries.push_back(Entry(host, level + 1));
-      events.push_back(Member(std::string(host.event), Container('[', ']', entries, level)));
+      events.push_back(Member(std::string(host.setup.event), Container('[', ']', entries, level)));
     }
     return events;
   }
@@ -163,23 +162,23 @@ class FileGenerator {
 };
 
 TEST(SetupEditProperty, InstallThenRemoveGivesBackTheSameBytes) {
-  for (const HostSpec& host : kHosts) {
-    if (host.layout == Layout::kScript) continue;
+  for (const Host& host : ostrel::Hosts()) {
+    if (host.setup.layout == Layout::kScript) continue;
     for (const bool comments : {false, true}) {
-      if (comments && !host.comments) continue;
+      if (comments && !host.setup.comments) continue;
       for (int i = 0; i < kCases; ++i) {
         FileGenerator generator(kSeed + static_cast<std::uint32_t>(i), comments);
         const std::string text = generator.File(host);
         const auto installed = InstallEntry(text, host, kCommand);
-        ASSERT_EQ(installed.problem, "") << host.name << " case " << i << "\n" << text;
+        ASSERT_EQ(installed.problem, "") << host.id << " case " << i << "\n" << text;
         const auto found = FindEntries(installed.text, host).entries;
-        ASSERT_EQ(found.size(), 1U) << host.name << " case " << i << "\n" << installed.text;
+        ASSERT_EQ(found.size(), 1U) << host.id << " case " << i << "\n" << installed.text;
         EXPECT_EQ(found[0].command, kCommand);
         EXPECT_EQ(found[0].inactive, "") << installed.text;
         EXPECT_EQ(InstallEntry(installed.text, host, kCommand).text, installed.text)
-            << host.name << " case " << i;
+            << host.id << " case " << i;
         EXPECT_EQ(RemoveEntries(installed.text, host).text, text)
-            << host.name << " case " << i << "\n"
+            << host.id << " case " << i << "\n"
             << installed.text;
       }
     }

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "setup/host_table.h"
+#include "host/host.h"
 #include "setup/json_edit.h"
 #include "setup/json_text.h"
 
 namespace {
 
+using ostrel::FindHost;
 using ostrel::setup::EditResult;
 using ostrel::setup::FindEntries;
-using ostrel::setup::FindHost;
 using ostrel::setup::InstallEntry;
 using ostrel::setup::RemoveEntries;
 

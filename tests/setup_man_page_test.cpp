@@ -8,18 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
 #include "man_page_text.h"
 #include "setup/command_line.h"
-#include "setup/host_table.h"
 
 namespace {
 
 TEST(SetupManPage, DocumentsEveryHostAndOption) {
   ASSERT_TRUE(ostrel::testing::GroffInstalled()) << "groff is needed to check the man pages";
   const std::string page = ostrel::testing::RenderedManPage("qz-ostrel-setup");
-  for (const ostrel::setup::HostSpec& host : ostrel::setup::kHosts) {
-    EXPECT_NE(page.find(std::string(host.name) + " "), std::string::npos) << host.name;
-    EXPECT_NE(page.find(host.user_file), std::string::npos) << host.user_file;
+  for (const ostrel::Host& host : ostrel::Hosts()) {
+    EXPECT_NE(page.find(std::string(host.id) + " "), std::string::npos) << host.id;
+    EXPECT_NE(page.find(host.setup.user_file), std::string::npos) << host.setup.user_file;
   }
   std::istringstream usage(ostrel::setup::UsageText());
   for (std::string word; usage >> word;) {

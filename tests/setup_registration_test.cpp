@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "file_text.h"
-#include "setup/host_table.h"
+#include "host/host.h"
 #include "setup/json_edit.h"
 #include "setup/registration.h"
 #include "temp_dir.h"
@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::FindHost;
 using ostrel::setup::EditFile;
-using ostrel::setup::FindHost;
 using ostrel::setup::FindRegistration;
 using ostrel::setup::Install;
 using ostrel::setup::kExitOk;

@@ -133,9 +133,9 @@ std::string Report(const Arguments& arguments, std::string_view event) {
   std::string out;
   out += "agent: " + Quoted(arguments.agent) + '\n';
   // Ids are compared exactly: a misspelt id falls to the generic host.
-  const Host& host = FindHost(arguments.agent);
+  const HookRules& host = HookRulesFor(arguments.agent);
   out += "host: ";
-  out += host.id.empty() ? "generic" : "known";
+  out += HasRulesOfItsOwn(arguments.agent) ? "known" : "generic";
   out += '\n';
   const bool endpoint_usable = !arguments.endpoint || !arguments.endpoint->empty();
   if (arguments.endpoint) {

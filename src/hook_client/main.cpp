@@ -58,13 +58,13 @@ constexpr std::string_view kTooManyUrlsMessage =
 constexpr std::size_t kReadChunkBytes = 65536;
 
 // The decision in the host's shape, without a newline.
-void WriteDenyDecision(const Host& host, std::string_view message) {
+void WriteDenyDecision(const HookRules& host, std::string_view message) {
   const std::string text = host.deny_decision(message);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
 }
 
-void CheckToolCall(const Arguments& arguments, const Host& host, const ToolCall& call) {
+void CheckToolCall(const Arguments& arguments, const HookRules& host, const ToolCall& call) {
   std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
   if (urls.empty()) return;
 
@@ -115,7 +115,7 @@ int Run(int argc, char** argv) {
   }
 
   // The event text is released once read: the tool call holds what is needed.
-  const Host& host = FindHost(arguments.agent);
+  const HookRules& host = HookRulesFor(arguments.agent);
   const ToolCall call = ParseToolCall(ReadStandardInput(), host.event_shape);
   if (!call.parsed) {
     ReportFailOpen("payload", "stdin is not a JSON object this hook can read");

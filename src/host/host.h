@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/decision.h"
 #include "tool_call/tool_call.h"
 
 namespace ostrel {
@@ -14,29 +15,98 @@ namespace ostrel {
 enum class Inspection {
   kEveryCall,        // all of them
   kNotFromCursor,    // all but events that Cursor sent with its "cursor_version" mark
-  kListedToolsOnly,  // only tools whose name equals an entry of `Host::tools`, letter case included
+  kListedToolsOnly,  // only tools whose name equals an entry of `HookRules::tools`, letter case
+                     // included
 };
 
-// Everything the hook knows about one agent host, chosen by the `--agent` id.
-struct Host {
-  std::string_view id;  // empty for the generic host
-  EventShape event_shape;
-  Inspection inspection;
-  std::span<const std::string_view> tools;  // for kListedToolsOnly
+// How the hook reads a host's event and answers it. The defaults are the
+// generic host's, which any id outside the host table gets.
+struct HookRules {
+  EventShape event_shape = EventShape::kTopLevel;
+  Inspection inspection = Inspection::kEveryCall;
+  std::span<const std::string_view> tools = {};  // for kListedToolsOnly
   // The deny decision object, as compact JSON text without a newline.
-  std::string (*deny_decision)(std::string_view message);
+  std::string (*deny_decision)(std::string_view message) = ClaudeDecision;
 };
 
-// The host with this id, compared byte for byte; the generic host for any id
-// that is not in the table.
-const Host& FindHost(std::string_view id);
+bool operator==(const HookRules& a, const HookRules& b);
 
-// The hosts with rules of their own (the generic host is not among them).
-std::span<const Host> KnownHosts();
+// How a host lays out its hook registration.
+enum class Layout {
+  kNested,  // event list of {"matcher", "hooks": [{"type", "command", ...}]} groups
+  kFlat,    // event list of command entries
+  kScript,  // an executable file that the host runs
+};
+
+// Where and in which schema a host reads its pre-tool-use hook: what
+// qz-ostrel-setup writes. The defaults are the common case, Claude Code's
+// nested entry under "hooks". A kScript host's file is a script: it uses
+// only the files and the note.
+struct SetupRules {
+  Layout layout = Layout::kNested;
+  // The user's file: $<home_variable>/<user_file> when the host honours such a
+  // variable and it is set, else $HOME/<home_folder>/<user_file>.
+  std::string_view home_variable = {};
+  std::string_view home_folder = {};
+  std::string_view user_file = {};
+  // The project's file, relative to the project folder; "" when there is none.
+  std::string_view project_file = {};
+  // The events map is the "hooks" member, not the top level of the file.
+  bool events_under_hooks = true;
+  // The pre-tool-use event's key.
+  std::string_view event = "PreToolUse";
+  // The member that holds the command line, and another member the host runs
+  // the command from ("" when none).
+  std::string_view command_member = "command";
+  std::string_view also_runs = {};
+  // The entry carries "type": "command".
+  bool typed = true;
+  // The member that holds the time-out ("" when none is written), and the
+  // time-out in the host's own unit.
+  std::string_view timeout_member = {};
+  int timeout = 0;
+  // The file carries "version": 1.
+  bool versioned = false;
+  // The host reads a project's hooks only in a folder the user trusts.
+  bool project_trust = false;
+  // Printed after a successful install; "" when none.
+  std::string_view note = {};
+  // The host's reader accepts comments in the file.
+  bool comments = false;
+  // A top-level member that turns every hook off when true; "" when none.
+  std::string_view off_switch = {};
+  // An object whose "enabled": false turns hooks off and whose "disabled" list
+  // names hooks turned off; "" when none.
+  std::string_view hooks_config = {};
+};
+
+// Everything known about one agent host.
+struct Host {
+  std::string_view id = {};  // the hook's --agent id and qz-ostrel-setup's --host value
+  HookRules hook = {};
+  SetupRules setup = {};
+  // Why the real-host tests (tests/hosts/) do not run the host, as
+  // docs/hosts.md says; empty when they do.
+  std::string_view not_in_tier = {};
+};
+
+// Every host in the table, in the order qz-ostrel-setup lists them.
+std::span<const Host> Hosts();
+
+// The host with this id, compared byte for byte ("Claude" is not "claude");
+// nullptr when there is none.
+const Host* FindHost(std::string_view id);
+
+// The hook's rules for an --agent id: its host's, or the generic host's for an
+// id that is not in the table.
+const HookRules& HookRulesFor(std::string_view id);
+
+// Whether the rules for an --agent id differ from the generic host's.
+bool HasRulesOfItsOwn(std::string_view id);
 
 // Whether the hook inspects this tool call; the others are allowed without a
 // word.
-bool ShouldInspect(const Host& host, const ToolCall& call);
+bool ShouldInspect(const HookRules& host, const ToolCall& call);
 
 }  // namespace ostrel
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "host/host.h"
 #include "setup/endpoint_probe.h"
-#include "setup/host_table.h"
 
 namespace ostrel::setup {
 namespace {
@@ -80,9 +80,9 @@ ParsedCommandLine Problem(std::string text) {
 
 std::string HostNames() {
   std::string names;
-  for (const HostSpec& host : kHosts) {
+  for (const Host& host : Hosts()) {
     if (!names.empty()) names += ", ";
-    names += host.name;
+    names += host.id;
   }
   return names;
 }
@@ -179,7 +179,8 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (edits && options.project_dir && options.scope != Scope::kProject) {
     return Problem("--project-dir applies to --scope project");
   }
-  if (edits && options.scope == Scope::kProject && FindHost(options.host)->project_file.empty()) {
+  if (edits && options.scope == Scope::kProject &&
+      FindHost(options.host)->setup.project_file.empty()) {
     return Problem(options.host + " reads hooks only from the user's folder: use --scope user");
   }
   return {options, {}};

@@ -31,10 +31,14 @@ constexpr std::string_view kFalse = "false";
 constexpr std::string_view kIndentBlanks = " \t";
 constexpr std::string_view kWhiteSpace = " \t\r\n";
 
-// Matchers with which every host that has them runs a hook for every tool.
+// Matchers with which every host that has them runs a hook for every tool
+// (docs/hosts.md: each host's section, seen in the version of its row in the
+// versions table).
 constexpr std::array<std::string_view, 3> kEveryToolMatchers = {"", "*", ".*"};
 
-// Members of an entry that hold a command line (Copilot names it per shell).
+// Members of an entry that hold a command line (Copilot CLI names it per shell:
+// docs/hosts.md, "Copilot CLI and the cloud agent", at the version of its row
+// in the versions table).
 constexpr std::array<std::string_view, 3> kCommandMembers = {"command", "bash", "powershell"};
 
 // How the file writes what it holds; what we insert is written the same way.
@@ -142,8 +146,9 @@ bool IsLiteral(std::string_view text, const JsonMember* member, std::string_view
   return member != nullptr && Text(text, member->value.span) == literal;
 }
 
-bool RunsMember(const HostSpec& host, std::string_view name) {
-  return name == host.command_member || (!host.also_runs.empty() && name == host.also_runs);
+bool RunsMember(const Host& host, std::string_view name) {
+  return name == host.setup.command_member ||
+         (!host.setup.also_runs.empty() && name == host.setup.also_runs);
 }
 
 bool IsCommandMember(std::string_view name) {
@@ -160,17 +165,18 @@ std::string LineIndent(std::string_view text, std::size_t at) {
 
 bool IsWhite(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 
-void ReadSwitches(View& view, const HostSpec& host) {
-  if (!host.off_switch.empty()) {
-    const JsonMember* off = Lookup(view.root_members, host.off_switch, view.problem);
-    if (IsLiteral(view.text, off, kTrue)) view.host_reason = Quoted(host.off_switch) + " is true";
+void ReadSwitches(View& view, const Host& host) {
+  if (!host.setup.off_switch.empty()) {
+    const JsonMember* off = Lookup(view.root_members, host.setup.off_switch, view.problem);
+    if (IsLiteral(view.text, off, kTrue))
+      view.host_reason = Quoted(host.setup.off_switch) + " is true";
   }
-  if (host.hooks_config.empty()) return;
-  const JsonMember* config = Lookup(view.root_members, host.hooks_config, view.problem);
+  if (host.setup.hooks_config.empty()) return;
+  const JsonMember* config = Lookup(view.root_members, host.setup.hooks_config, view.problem);
   if (config == nullptr || config->value.kind != JsonKind::kObject) return;
   const std::vector<JsonMember> members = ObjectMembers(view.text, config->value, view.syntax);
   if (IsLiteral(view.text, Lookup(members, kEnabledMember, view.problem), kFalse)) {
-    view.host_reason = Quoted(host.hooks_config) + " has \"enabled\": false";
+    view.host_reason = Quoted(host.setup.hooks_config) + " has \"enabled\": false";
   }
   const JsonMember* disabled = Lookup(members, kDisabledMember, view.problem);
   if (disabled == nullptr || disabled->value.kind != JsonKind::kArray) return;
@@ -195,7 +201,7 @@ bool CoversEveryTool(std::string_view text, const std::optional<JsonMember>& mat
                         kEveryToolMatchers.end();
 }
 
-void ReadHook(View& view, const HostSpec& host, std::string_view hook_path, const JsonValue& value,
+void ReadHook(View& view, const Host& host, std::string_view hook_path, const JsonValue& value,
               std::size_t group, std::optional<std::size_t> index,
               const std::optional<JsonMember>& matcher) {
   if (value.kind != JsonKind::kObject) return;
@@ -220,11 +226,11 @@ void ReadHook(View& view, const HostSpec& host, std::string_view hook_path, cons
   const JsonMember* type = Lookup(hook.members, kTypeMember, view.problem);
   hook.wholly_ours = !other;
   hook.command = *StringValue(view.text, &hook.members[hook.run.value_or(hook.ours.front())]);
-  hook.type_wrong = host.typed && StringValue(view.text, type) != std::string(kCommandType);
+  hook.type_wrong = host.setup.typed && StringValue(view.text, type) != std::string(kCommandType);
   hook.matcher_wrong = !CoversEveryTool(view.text, matcher);
   const std::string& member = hook.members[hook.ours.front()].name;
   if (!hook.run) {
-    hook.reason = "the command line is in " + Quoted(member) + ", which " + std::string(host.name) +
+    hook.reason = "the command line is in " + Quoted(member) + ", which " + std::string(host.id) +
                   " does not run";
   } else if (hook.type_wrong) {
     hook.reason = "its \"type\" is not \"command\"";
@@ -235,17 +241,17 @@ void ReadHook(View& view, const HostSpec& host, std::string_view hook_path, cons
              IsDisabled(view,
                         StringValue(view.text, Lookup(hook.members, kNameMember, view.problem))
                             .value_or(""))) {
-    hook.reason = "it is listed in " + Quoted(host.hooks_config) + " \"disabled\"";
+    hook.reason = "it is listed in " + Quoted(host.setup.hooks_config) + " \"disabled\"";
   } else {
     hook.reason = view.host_reason;
   }
   view.hooks.push_back(std::move(hook));
 }
 
-void ReadGroups(View& view, const HostSpec& host, std::string_view hook_path) {
+void ReadGroups(View& view, const Host& host, std::string_view hook_path) {
   for (std::size_t i = 0; i < view.list.size() && view.problem.empty(); ++i) {
     const JsonValue& element = view.list[i];
-    if (host.layout != Layout::kNested) {
+    if (host.setup.layout != Layout::kNested) {
       ReadHook(view, host, hook_path, element, i, std::nullopt, std::nullopt);
       continue;
     }
@@ -267,15 +273,15 @@ void ReadGroups(View& view, const HostSpec& host, std::string_view hook_path) {
   }
 }
 
-View Read(std::string_view text, const HostSpec& host, std::string_view hook_path) {
+View Read(std::string_view text, const Host& host, std::string_view hook_path) {
   View view;
   view.text = text;
-  view.syntax.comments = host.comments;
+  view.syntax.comments = host.setup.comments;
   view.scanned = ScanJson(text, view.syntax);
   if (!view.scanned.problem.empty()) {
     view.problem = view.scanned.problem;
     if (view.problem == "holds comments") {
-      view.problem += ", which " + std::string(host.name) + " is not known to accept";
+      view.problem += ", which " + std::string(host.id) + " is not known to accept";
     }
     return view;
   }
@@ -287,7 +293,7 @@ View Read(std::string_view text, const HostSpec& host, std::string_view hook_pat
   }
   view.root_members = ObjectMembers(text, root, view.syntax);
   ReadSwitches(view, host);
-  if (host.events_under_hooks) {
+  if (host.setup.events_under_hooks) {
     const JsonMember* hooks = Lookup(view.root_members, kHooksMember, view.problem);
     if (hooks == nullptr || !view.problem.empty()) return view;
     if (hooks->value.kind != JsonKind::kObject) {
@@ -301,10 +307,10 @@ View Read(std::string_view text, const HostSpec& host, std::string_view hook_pat
     view.events = root;
     view.events_members = view.root_members;
   }
-  const JsonMember* event = Lookup(view.events_members, host.event, view.problem);
+  const JsonMember* event = Lookup(view.events_members, host.setup.event, view.problem);
   if (event == nullptr || !view.problem.empty()) return view;
   if (event->value.kind != JsonKind::kArray) {
-    view.problem = Quoted(host.event) + " is not a list";
+    view.problem = Quoted(host.setup.event) + " is not a list";
     return view;
   }
   view.event = *event;
@@ -475,11 +481,11 @@ std::size_t IndexOf(const std::vector<JsonMember>& members, const JsonMember& me
 // Deletes whole hook objects, the groups left empty by that, and with
 // `collapse` the event list and then the "hooks" object when they are left
 // empty too.
-void DeleteHooks(const View& view, const HostSpec& host, const std::vector<const Hook*>& doomed,
+void DeleteHooks(const View& view, const Host& host, const std::vector<const Hook*>& doomed,
                  bool collapse, std::vector<Edit>& edits) {
   if (doomed.empty()) return;
   std::vector<bool> list_gone(view.list.size(), false);
-  if (host.layout == Layout::kNested) {
+  if (host.setup.layout == Layout::kNested) {
     for (std::size_t g = 0; g < view.groups.size(); ++g) {
       const Group& group = view.groups[g];
       std::vector<bool> gone(group.elements.size(), false);
@@ -535,16 +541,16 @@ std::optional<std::string> Apply(std::string_view text, std::vector<Edit> edits)
   return out;
 }
 
-Json NewCommand(const HostSpec& host, std::string_view command) {
+Json NewCommand(const Host& host, std::string_view command) {
   Json hook = Json::object();
-  if (host.typed) hook[kTypeMember] = kCommandType;
-  hook[host.command_member] = command;
-  if (!host.timeout_member.empty()) hook[host.timeout_member] = host.timeout;
+  if (host.setup.typed) hook[kTypeMember] = kCommandType;
+  hook[host.setup.command_member] = command;
+  if (!host.setup.timeout_member.empty()) hook[host.setup.timeout_member] = host.setup.timeout;
   return hook;
 }
 
-Json NewEntry(const HostSpec& host, std::string_view command) {
-  if (host.layout != Layout::kNested) return NewCommand(host, command);
+Json NewEntry(const Host& host, std::string_view command) {
+  if (host.setup.layout != Layout::kNested) return NewCommand(host, command);
   Json group = Json::object();
   group[kMatcherMember] = kEveryTool;
   group[kHooksMember] = Json::array({NewCommand(host, command)});
@@ -552,24 +558,24 @@ Json NewEntry(const HostSpec& host, std::string_view command) {
 }
 
 // The members a file without a hooks object gets.
-std::vector<Item> NewEventsItems(const View& view, const HostSpec& host, const Json& entry) {
+std::vector<Item> NewEventsItems(const View& view, const Host& host, const Json& entry) {
   std::vector<Item> items;
   Json events = Json::object();
-  events[host.event] = Json::array({entry});
-  if (!host.events_under_hooks) {
-    items.push_back({std::string(host.event), events[host.event]});
+  events[host.setup.event] = Json::array({entry});
+  if (!host.setup.events_under_hooks) {
+    items.push_back({std::string(host.setup.event), events[host.setup.event]});
     return items;
   }
   const bool has_version =
       std::any_of(view.root_members.begin(), view.root_members.end(),
                   [](const JsonMember& member) { return member.name == kVersionMember; });
-  if (host.versioned && !has_version) items.push_back({std::string(kVersionMember), kFileVersion});
+  if (host.setup.versioned && !has_version)
+    items.push_back({std::string(kVersionMember), kFileVersion});
   items.push_back({std::string(kHooksMember), events});
   return items;
 }
 
-Edit AppendEntry(const View& view, const HostSpec& host, const Style& style,
-                 std::string_view command) {
+Edit AppendEntry(const View& view, const Host& host, const Style& style, std::string_view command) {
   const Json entry = NewEntry(host, command);
   if (view.event) {
     return AppendItems(view, style, view.event->value, ItemSpans(view.list),
@@ -578,14 +584,14 @@ Edit AppendEntry(const View& view, const HostSpec& host, const Style& style,
   if (view.events && view.hooks_member) {
     Json list = Json::array({entry});
     return AppendItems(view, style, *view.events, ItemSpans(view.events_members),
-                       {{std::string(host.event), list}});
+                       {{std::string(host.setup.event), list}});
   }
   return AppendItems(view, style, *view.scanned.root, ItemSpans(view.root_members),
                      NewEventsItems(view, host, entry));
 }
 
 // A whole document for a text that holds none yet.
-std::string NewDocument(const View& view, const HostSpec& host, const Style& style,
+std::string NewDocument(const View& view, const Host& host, const Style& style,
                         std::string_view command) {
   Json document = Json::object();
   for (const Item& item : NewEventsItems(view, host, NewEntry(host, command))) {
@@ -624,7 +630,7 @@ const Hook* EntryToKeep(const View& view) {
 
 // Makes the kept entry one the host runs with the command line; false when
 // it has to go and a new entry take its place.
-bool Refresh(const View& view, const HostSpec& host, const Style& style, const Hook& keep,
+bool Refresh(const View& view, const Host& host, const Style& style, const Hook& keep,
              std::string_view command, std::vector<Edit>& edits) {
   const std::string_view text = view.text;
   if (keep.matcher_wrong) {
@@ -648,7 +654,7 @@ bool Refresh(const View& view, const HostSpec& host, const Style& style, const H
 
 }  // namespace
 
-EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_view hook_path) {
+EntryScan FindEntries(std::string_view text, const Host& host, std::string_view hook_path) {
   EntryScan scan;
   const View view = Read(text, host, hook_path);
   scan.problem = view.problem;
@@ -657,7 +663,7 @@ EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_v
   return scan;
 }
 
-EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string_view command) {
+EditResult InstallEntry(std::string_view text, const Host& host, std::string_view command) {
   EditResult result;
   if (!utf8::IsValid(command)) {
     result.problem = "the command line is not valid UTF-8";
@@ -702,7 +708,7 @@ EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string
   return result;
 }
 
-EditResult RemoveEntries(std::string_view text, const HostSpec& host, std::string_view hook_path) {
+EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path) {
   EditResult result;
   const View view = Read(text, host, hook_path);
   result.problem = view.problem;

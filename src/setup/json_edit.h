@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/host_table.h"
+#include "host/host.h"
 
 namespace ostrel::setup {
 
@@ -29,7 +29,7 @@ struct EntryScan {
 
 // An entry is ours when a member that holds a command line (command, bash,
 // powershell) holds one that ReadOurCommand accepts with `hook_path`.
-EntryScan FindEntries(std::string_view text, const HostSpec& host, std::string_view hook_path = {});
+EntryScan FindEntries(std::string_view text, const Host& host, std::string_view hook_path = {});
 
 // What an edit made of the text, or why it could not be made.
 struct EditResult {
@@ -45,13 +45,12 @@ struct EditResult {
 // matcher that make the host run it for every call), further entries of ours
 // are dropped, and a new entry is appended when there was none. An entry
 // that also holds another program's command line is left as it is.
-EditResult InstallEntry(std::string_view text, const HostSpec& host, std::string_view command);
+EditResult InstallEntry(std::string_view text, const Host& host, std::string_view command);
 
 // Drops every entry of ours: a group left without hooks, an event list and a
 // "hooks" object left empty by that go too. From an entry that also holds
 // another program's command line only our members are dropped.
-EditResult RemoveEntries(std::string_view text, const HostSpec& host,
-                         std::string_view hook_path = {});
+EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/host.h"
 #include "setup/command_line.h"
 #include "setup/hook_command.h"
-#include "setup/host_table.h"
 #include "setup/identity.h"
 #include "setup/registration.h"
 #include "setup/status_report.h"
@@ -96,17 +96,18 @@ std::string ProjectFolderProblem(const fs::path& folder) {
 // The folder whose owner an edit acts as: the project folder, or the one
 // that holds the user's files for the host: the folder its variable names
 // when that is set, else HOME.
-fs::path OwnerFolder(const HostSpec& host, Scope scope, const fs::path& project_dir,
+fs::path OwnerFolder(const Host& host, Scope scope, const fs::path& project_dir,
                      const fs::path& file) {
   if (scope == Scope::kProject) return project_dir;
   fs::path folder = file;
-  for ([[maybe_unused]] const fs::path& part : fs::path(host.user_file)) {
+  for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.user_file)) {
     folder = folder.parent_path();
   }
-  const char* named =
-      host.home_variable.empty() ? nullptr : std::getenv(std::string(host.home_variable).c_str());
+  const char* named = host.setup.home_variable.empty()
+                          ? nullptr
+                          : std::getenv(std::string(host.setup.home_variable).c_str());
   if (named == nullptr || *named == '\0') {
-    for ([[maybe_unused]] const fs::path& part : fs::path(host.home_folder)) {
+    for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.home_folder)) {
       folder = folder.parent_path();
     }
   }
@@ -150,8 +151,8 @@ int Run(int argc, char** argv) {
   }
 
   if (options.command == Command::kStatus) {
-    for (const HostSpec& host : kHosts) {
-      if (options.host.empty() || options.host == host.name) {
+    for (const Host& host : Hosts()) {
+      if (options.host.empty() || options.host == host.id) {
         std::cout << HostStatus(host, project_dir);
       }
     }
@@ -159,7 +160,7 @@ int Run(int argc, char** argv) {
     return kExitOk;
   }
 
-  const HostSpec& host = *FindHost(options.host);
+  const Host& host = *FindHost(options.host);
   const HostFile file = FindHostFile(host, options.scope, project_dir);
   if (!file.path) return Refuse(file.problem);
   // Root edits another user's file as that user, so that it can do nothing
@@ -184,11 +185,11 @@ int Run(int argc, char** argv) {
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
   Outcome outcome =
-      Install(host, *file.path, BuildHookCommand(hook->string(), host.agent, options.endpoint),
+      Install(host, *file.path, BuildHookCommand(hook->string(), host.id, options.endpoint),
               options.dry_run);
   if (outcome.status == kExitOk) {
-    if (!host.note.empty()) outcome.out += std::string(host.note) + "\n";
-    if (host.project_trust && options.scope == Scope::kProject) {
+    if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
+    if (host.setup.project_trust && options.scope == Scope::kProject) {
       outcome.out += std::string(kTrustedFolderNote) + "\n";
     }
   }

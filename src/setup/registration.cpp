@@ -140,9 +140,9 @@ EditPlan PlanScriptRemove(const fs::path& file, const FileText& current,
   return plan;
 }
 
-EditPlan PlanInstall(const HostSpec& host, const fs::path& file, const FileText& current,
+EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& current,
                      std::string_view command) {
-  if (host.layout == Layout::kScript) return PlanScriptInstall(file, current, command);
+  if (host.setup.layout == Layout::kScript) return PlanScriptInstall(file, current, command);
   const EditResult edit = InstallEntry(current.text, host, command);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (current.exists && edit.text == current.text) {
@@ -155,9 +155,9 @@ EditPlan PlanInstall(const HostSpec& host, const fs::path& file, const FileText&
   return plan;
 }
 
-EditPlan PlanRemove(const HostSpec& host, const fs::path& file, const FileText& current,
+EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
                     std::string_view hook_path) {
-  if (host.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
+  if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
   if (!current.exists) return NothingToDo("not registered", file);
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
@@ -171,25 +171,25 @@ EditPlan PlanRemove(const HostSpec& host, const fs::path& file, const FileText& 
 
 }  // namespace
 
-HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project_dir) {
+HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir) {
   HostFile result;
   if (scope == Scope::kProject) {
-    if (host.project_file.empty()) {
-      result.problem = std::string(host.name) + " reads hooks only from the user's folder";
+    if (host.setup.project_file.empty()) {
+      result.problem = std::string(host.id) + " reads hooks only from the user's folder";
     } else {
-      result.path = project_dir / host.project_file;
+      result.path = project_dir / host.setup.project_file;
     }
     return result;
   }
-  if (!host.home_variable.empty()) {
-    const char* folder = std::getenv(std::string(host.home_variable).c_str());
+  if (!host.setup.home_variable.empty()) {
+    const char* folder = std::getenv(std::string(host.setup.home_variable).c_str());
     if (folder != nullptr && *folder != '\0') {
       if (!fs::path(folder).is_absolute()) {
-        result.problem = std::string(host.home_variable) + " is not an absolute path: \"" +
+        result.problem = std::string(host.setup.home_variable) + " is not an absolute path: \"" +
                          std::string(folder) + "\"";
         return result;
       }
-      result.path = fs::path(folder) / host.user_file;
+      result.path = fs::path(folder) / host.setup.user_file;
       return result;
     }
   }
@@ -202,32 +202,29 @@ HostFile FindHostFile(const HostSpec& host, Scope scope, const fs::path& project
     result.problem = "HOME is not an absolute path: \"" + std::string(home) + "\"";
     return result;
   }
-  result.path = fs::path(home) / host.home_folder / host.user_file;
+  result.path = fs::path(home) / host.setup.home_folder / host.setup.user_file;
   return result;
 }
 
-Outcome Install(const HostSpec& host, const fs::path& file, std::string_view command,
-                bool dry_run) {
+Outcome Install(const Host& host, const fs::path& file, std::string_view command, bool dry_run) {
   return EditFile(file, dry_run, [&](const FileText& current) {
     return PlanInstall(host, file, current, command);
   });
 }
 
-Outcome Remove(const HostSpec& host, const fs::path& file, bool dry_run,
-               std::string_view hook_path) {
+Outcome Remove(const Host& host, const fs::path& file, bool dry_run, std::string_view hook_path) {
   return EditFile(file, dry_run, [&](const FileText& current) {
     return PlanRemove(host, file, current, hook_path);
   });
 }
 
-Registration FindRegistration(const HostSpec& host, const fs::path& file,
-                              std::string_view hook_path) {
+Registration FindRegistration(const Host& host, const fs::path& file, std::string_view hook_path) {
   Registration registration;
   const FileText current = ReadFileText(file);
   registration.exists = current.exists;
   registration.problem = current.problem;
   if (!current.exists || !current.problem.empty()) return registration;
-  if (host.layout == Layout::kScript) {
+  if (host.setup.layout == Layout::kScript) {
     if (const auto ours = HookScriptCommand(current.text, hook_path)) {
       registration.entries.push_back(
           {ours->command, IsExecutable(file) ? std::string() : std::string(kNotExecutable)});

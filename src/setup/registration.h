@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/host_table.h"
+#include "host/host.h"
 #include "setup/json_edit.h"
 #include "setup/settings_file.h"
 
@@ -27,7 +27,7 @@ struct HostFile {
 
 // User scope: under $<home_variable> when the host honours one and it is
 // set, else under $HOME. Project scope: under `project_dir`.
-HostFile FindHostFile(const HostSpec& host, Scope scope, const std::filesystem::path& project_dir);
+HostFile FindHostFile(const Host& host, Scope scope, const std::filesystem::path& project_dir);
 
 // What a command did: the exit status and the text for each stream.
 struct Outcome {
@@ -70,12 +70,12 @@ Outcome EditFile(const std::filesystem::path& file, bool dry_run, const EditPlan
 // printed as a diff and nothing is written. When the host would still not
 // run the entry (hooks switched off elsewhere in the file), the status is
 // kExitRefused and the reason is on standard error.
-Outcome Install(const HostSpec& host, const std::filesystem::path& file, std::string_view command,
+Outcome Install(const Host& host, const std::filesystem::path& file, std::string_view command,
                 bool dry_run);
 
 // Removes every registration of ours from the host's file; `hook_path` names
 // a hook that is ours beside any program named qz-ostrel-hook.
-Outcome Remove(const HostSpec& host, const std::filesystem::path& file, bool dry_run,
+Outcome Remove(const Host& host, const std::filesystem::path& file, bool dry_run,
                std::string_view hook_path = {});
 
 // What a host's file holds of ours.
@@ -85,7 +85,7 @@ struct Registration {
   std::vector<FoundEntry> entries;  // our entries in it, in file order
 };
 
-Registration FindRegistration(const HostSpec& host, const std::filesystem::path& file,
+Registration FindRegistration(const Host& host, const std::filesystem::path& file,
                               std::string_view hook_path = {});
 
 }  // namespace ostrel::setup

@@ -57,19 +57,18 @@ void DescribeEntry(const FoundEntry& entry, std::string_view hook_path, std::str
 
 }  // namespace
 
-std::string HostStatus(const HostSpec& host, const fs::path& project_dir,
-                       std::string_view hook_path) {
+std::string HostStatus(const Host& host, const fs::path& project_dir, std::string_view hook_path) {
   std::string out;
   for (const ScopeLabel& scope : kScopeLabels) {
     const HostFile file = FindHostFile(host, scope.scope, project_dir);
     if (!file.path) {
       if (scope.scope == Scope::kUser) {
-        out += std::string(host.name) + " (user): " + file.problem + "\n";
+        out += std::string(host.id) + " (user): " + file.problem + "\n";
       }
       continue;
     }
-    out += std::string(host.name) + " (" + std::string(scope.label) + "): " + file.path->string() +
-           "\n";
+    out +=
+        std::string(host.id) + " (" + std::string(scope.label) + "): " + file.path->string() + "\n";
     const Registration registration = FindRegistration(host, *file.path, hook_path);
     if (!registration.problem.empty()) {
       const bool says_so = registration.problem.starts_with(kCannotBeRead);

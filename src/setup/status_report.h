@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/host_table.h"
+#include "host/host.h"
 
 namespace ostrel::setup {
 
@@ -15,7 +15,7 @@ namespace ostrel::setup {
 // ("active") or why not, whether that hook program exists and whether
 // something accepts connections on its endpoint. `hook_path` names a hook
 // that is ours beside any program named qz-ostrel-hook.
-std::string HostStatus(const HostSpec& host, const std::filesystem::path& project_dir,
+std::string HostStatus(const Host& host, const std::filesystem::path& project_dir,
                        std::string_view hook_path = {});
 
 }  // namespace ostrel::setup

@@ -2,12 +2,15 @@
 // Claude Code, run in print mode with the hook installed in the project's
 // settings (.claude/settings.json).
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
+import {hostOfDriver} from '../lib/host_table.mjs';
+
+const HOST = hostOfDriver(import.meta.url);
 
 export default {
-  name: 'claude',
+  name: HOST.id,
   label: 'Claude Code',
   package: '@anthropic-ai/claude-code',
-  agentId: 'claude',
+  agentId: HOST.id,
   dialect: 'anthropic',
   shellCall(command) {
     return {name: 'Bash', args: {command, description: 'run'}};

@@ -10,6 +10,7 @@
 import path from 'node:path';
 
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
+import {hostOfDriver} from '../lib/host_table.mjs';
 
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const ACT = 'act';
@@ -18,11 +19,13 @@ const BLOCKED_URL = 'https://malware-test.example/x';
 
 const modeOf = (variant) => (variant === ACT ? ACT : YOLO);
 
+const HOST = hostOfDriver(import.meta.url);
+
 export default {
-  name: 'cline',
+  name: HOST.id,
   label: 'Cline CLI',
   package: 'cline',
-  agentId: 'cline',
+  agentId: HOST.id,
   dialect: 'openai-chat',
   shellCall(command) {
     return {name: 'run_commands', args: {commands: [command]}};

@@ -10,12 +10,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
+import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
+const HOST = hostOfDriver(import.meta.url);
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const PROVIDER_KEY_VARIABLE = 'OSTREL_FAKE_MODEL_KEY';
 
 function codexHome(ctx) {
-  return path.join(ctx.home, '.codex');
+  return userFolder(ctx, HOST);
 }
 
 function writeConfig(ctx) {
@@ -34,10 +36,10 @@ function writeConfig(ctx) {
 }
 
 export default {
-  name: 'codex',
+  name: HOST.id,
   label: 'Codex CLI',
   package: '@openai/codex',
-  agentId: 'codex',
+  agentId: HOST.id,
   dialect: 'openai-responses',
   shellCall(command) {
     return {name: 'exec_command', args: {cmd: command}};
@@ -49,7 +51,8 @@ export default {
     if (variant === 'untrusted') return;
     try {
       execFileSync(process.execPath, [path.join(HERE, 'trust_hooks.mjs'),
-        hostBin(ctx, 'codex'), ctx.home, ctx.project], {stdio: 'inherit'});
+        hostBin(ctx, 'codex'), ctx.home, ctx.project, path.join(codexHome(ctx), 'config.toml')],
+      {stdio: 'inherit'});
     } catch (e) {
       // The case then runs with the hook untrusted, and its table row shows the mismatch.
       console.error(`codex: trusting the hook failed: ${e.message}`);

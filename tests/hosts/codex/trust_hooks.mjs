@@ -2,15 +2,14 @@
 // Trusts every hook Codex finds for a HOME and project, as a user does in
 // Codex's hook review: asks Codex's own app server for the hooks it would
 // run (hooks/list gives each hook's key and current hash) and records each
-// hash as trusted in $HOME/.codex/config.toml.
+// hash as trusted in Codex's config.toml, the file given.
 //
-//   node trust_hooks.mjs <codex program> <home> <project>
+//   node trust_hooks.mjs <codex program> <home> <project> <config.toml>
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
 
 const ANSWER_WAIT_MS = 30_000;
-const [codex, home, project] = process.argv.slice(2);
+const [codex, home, project, config] = process.argv.slice(2);
 
 function ask(requests, lastId) {
   return new Promise((resolve, reject) => {
@@ -60,4 +59,4 @@ if (entries.length === 0) {
   console.error('trust_hooks: Codex lists no hooks: ' + JSON.stringify(result));
   process.exit(1);
 }
-fs.appendFileSync(path.join(home, '.codex', 'config.toml'), entries.join(''));
+fs.appendFileSync(config, entries.join(''));

@@ -8,15 +8,18 @@
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+import {hostOfDriver, userFile} from '../lib/host_table.mjs';
 
 const PASCAL_HOOK_FILE = 'quorlix-pascal.json';
 const BLOCKED_URL = 'https://malware-test.example/x';
 
+const HOST = hostOfDriver(import.meta.url);
+
 export default {
-  name: 'copilot',
+  name: HOST.id,
   label: 'GitHub Copilot CLI',
   package: '@github/copilot',
-  agentId: 'copilot',
+  agentId: HOST.id,
   dialect: 'openai-chat',
   shellCall(command) {
     return {name: 'bash', args: {command, description: 'run'}};
@@ -26,7 +29,8 @@ export default {
   },
   register(ctx, setup, variant) {
     if (variant === 'pascal') {
-      writeJson(path.join(ctx.home, '.copilot', 'hooks', PASCAL_HOOK_FILE), {
+      // Beside the file qz-ostrel-setup writes, under the event's other spelling.
+      writeJson(path.join(path.dirname(userFile(ctx, HOST)), PASCAL_HOOK_FILE), {
         version: 1,
         hooks: {PreToolUse: [{type: 'command', command: setup.command}]},
       });

@@ -5,15 +5,18 @@
 import path from 'node:path';
 
 import {baseEnv, writeJson} from '../lib/workspace.mjs';
+import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
 const PACKAGE = '@factory/cli-linux-x64';
 const MODEL_NAME = 'fake-model';
 
+const HOST = hostOfDriver(import.meta.url);
+
 export default {
-  name: 'droid',
+  name: HOST.id,
   label: 'Factory Droid',
   package: PACKAGE,
-  agentId: 'droid',
+  agentId: HOST.id,
   dialect: 'anthropic',
   shellCall(command) {
     return {name: 'Execute', args: {command}};
@@ -22,7 +25,7 @@ export default {
     return {name: 'FetchUrl', args: {url}};
   },
   register(ctx, setup) {
-    writeJson(path.join(ctx.home, '.factory', 'settings.json'), {
+    writeJson(path.join(userFolder(ctx, HOST), 'settings.json'), {
       customModels: [{model: MODEL_NAME, displayName: MODEL_NAME, baseUrl: ctx.baseUrl,
         apiKey: 'test-key', provider: 'anthropic', maxOutputTokens: 4096}],
     });

@@ -5,14 +5,17 @@
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+import {hostOfDriver, userFile, userFolder} from '../lib/host_table.mjs';
 
 const MODEL = 'gemini-2.5-flash';
 
+const HOST = hostOfDriver(import.meta.url);
+
 export default {
-  name: 'gemini',
+  name: HOST.id,
   label: 'Gemini CLI',
   package: '@google/gemini-cli',
-  agentId: 'gemini',
+  agentId: HOST.id,
   dialect: 'gemini',
   shellCall(command) {
     return {name: 'run_shell_command', args: {command, description: 'run'}};
@@ -22,12 +25,11 @@ export default {
     return {name: 'web_fetch', args: {prompt: `Summarise ${url}`}};
   },
   register(ctx, setup) {
-    const dir = path.join(ctx.home, '.gemini');
     // With a base URL of its own and no auth type chosen, it takes the URL for a
     // gateway it refuses in prompt mode: choose the API key explicitly.
-    writeJson(path.join(dir, 'settings.json'), {security: {auth: {selectedType: 'gemini-api-key'}}});
+    writeJson(userFile(ctx, HOST), {security: {auth: {selectedType: 'gemini-api-key'}}});
     // In a folder it does not trust it drops --yolo and refuses to run tools.
-    writeJson(path.join(dir, 'trustedFolders.json'), {[ctx.project]: 'TRUST_FOLDER'});
+    writeJson(path.join(userFolder(ctx, HOST), 'trustedFolders.json'), {[ctx.project]: 'TRUST_FOLDER'});
     setup.install();
   },
   command(ctx) {

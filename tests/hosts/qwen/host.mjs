@@ -2,12 +2,15 @@
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
 // own, the hook installed for PreToolUse in the user's settings.
 import {baseEnv, hostBin} from '../lib/workspace.mjs';
+import {hostOfDriver} from '../lib/host_table.mjs';
+
+const HOST = hostOfDriver(import.meta.url);
 
 export default {
-  name: 'qwen',
+  name: HOST.id,
   label: 'Qwen Code',
   package: '@qwen-code/qwen-code',
-  agentId: 'qwen',
+  agentId: HOST.id,
   dialect: 'openai-chat',
   shellCall(command) {
     return {name: 'run_shell_command', args: {command, description: 'run'}};

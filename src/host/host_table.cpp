@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: Apache-2.0
+// The agent hosts: one entry per host, saying only what differs from the
+// defaults of HookRules (the generic host) and SetupRules (Claude Code's
+// nested entry). What each host does is described in its section of
+// docs/hosts.md, and the version it was seen in is its row of the versions
+// table there (the real-host tests prove it); docs/setup.md describes the
+// files, switches and comments qz-ostrel-setup heeds. tests/host_table_test.cpp
+// checks that a host added here is in both, in the man pages, README.md,
+// tests/hosts/ and examples/.
+#include <array>
+
+#include "host/decision.h"
+#include "host/host.h"
+
+namespace ostrel {
+namespace {
+
+// GitHub Copilot tools that can reach the web (docs/hosts.md, "GitHub
+// Copilot": the CLI's at the version of its row in the versions table; VS
+// Code's from GitHub's documentation, no version recorded).
+constexpr std::array<std::string_view, 10> kCopilotTools = {
+    // The CLI's own names (its camelCase "preToolUse" event).
+    "bash",
+    "powershell",
+    "web_fetch",
+    // The CLI's Claude-compatible "PreToolUse" event: Bash for bash and
+    // powershell, WebFetch for web_fetch.
+    "Bash",
+    "WebFetch",
+    // The VS Code agent.
+    "run_in_terminal",
+    "send_to_terminal",
+    "create_and_run_task",
+    "fetch_webpage",
+    "open_browser_page",
+};
+// Cursor tools that reach the web (docs/hosts.md, "Cursor": from Cursor's
+// hooks documentation, no version recorded).
+constexpr std::array<std::string_view, 3> kCursorTools = {"WebFetch", "Shell", "Fetch"};
+
+constexpr std::string_view kCodexTrustNote =
+    "note: Codex runs a hook only once it is trusted. Start codex and approve the hook when it "
+    "asks; it asks again whenever the entry changes. Until then every call runs unchecked.";
+
+// The order is the one qz-ostrel-setup lists the hosts in.
+constexpr auto kHosts = std::to_array<Host>({
+    {
+        .id = "claude",
+        .hook = {.inspection = Inspection::kNotFromCursor},
+        .setup = {.home_folder = ".claude",
+                  .user_file = "settings.json",
+                  .project_file = ".claude/settings.json",
+                  .off_switch = "disableAllHooks"},
+    },
+    {
+        .id = "cursor",
+        .hook = {.inspection = Inspection::kListedToolsOnly,
+                 .tools = kCursorTools,
+                 .deny_decision = CursorDecision},
+        .setup = {.layout = Layout::kFlat,
+                  .home_folder = ".cursor",
+                  .user_file = "hooks.json",
+                  .project_file = ".cursor/hooks.json",
+                  .event = "preToolUse",
+                  .typed = false,
+                  .versioned = true},
+        .not_in_tier = "Cursor is an editor, not a command-line program",
+    },
+    {
+        .id = "copilot",
+        .hook = {.inspection = Inspection::kListedToolsOnly,
+                 .tools = kCopilotTools,
+                 .deny_decision = CopilotDecision},
+        .setup = {.layout = Layout::kFlat,
+                  .home_variable = "COPILOT_HOME",
+                  .home_folder = ".copilot",
+                  .user_file = "hooks/qz-ostrel.json",
+                  .project_file = ".github/hooks/qz-ostrel.json",
+                  .event = "preToolUse",
+                  .command_member = "bash",
+                  .also_runs = "command",
+                  .timeout_member = "timeoutSec",
+                  .timeout = 30,
+                  .versioned = true,
+                  .project_trust = true},
+    },
+    {
+        .id = "gemini",
+        .hook = {.deny_decision = GeminiDecision},
+        .setup = {.home_folder = ".gemini",
+                  .user_file = "settings.json",
+                  .project_file = ".gemini/settings.json",
+                  .event = "BeforeTool",
+                  .timeout_member = "timeout",
+                  .timeout = 30000,
+                  .project_trust = true,
+                  .comments = true,
+                  .hooks_config = "hooksConfig"},
+    },
+    {
+        .id = "qwen",
+        .setup = {.home_folder = ".qwen",
+                  .user_file = "settings.json",
+                  .project_file = ".qwen/settings.json",
+                  .project_trust = true,
+                  .comments = true,
+                  .off_switch = "disableAllHooks"},
+    },
+    {
+        .id = "codex",
+        .setup = {.home_folder = ".codex",
+                  .user_file = "hooks.json",
+                  .timeout_member = "timeout",
+                  .timeout = 30,
+                  .note = kCodexTrustNote},
+    },
+    {
+        .id = "droid",
+        .setup = {.home_folder = ".factory",
+                  .user_file = "hooks.json",
+                  .events_under_hooks = false},
+    },
+    {
+        .id = "cline",
+        .hook = {.event_shape = EventShape::kToolCallObject, .deny_decision = ClineDecision},
+        .setup = {.layout = Layout::kScript,
+                  .home_folder = ".cline",
+                  .user_file = "hooks/PreToolUse",
+                  .project_file = ".clinerules/hooks/PreToolUse"},
+    },
+});
+
+}  // namespace
+
+std::span<const Host> Hosts() { return kHosts; }
+
+}  // namespace ostrel
