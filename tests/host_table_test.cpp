@@ -62,16 +62,18 @@ std::set<std::string> BoldWords(const fs::path& page, std::string_view start, st
   return words;
 }
 
-// The alternatives in the "<a|b|...>" that follows `prefix` in README.md.
+// The alternatives in each "<a|b|...>" that follows `prefix` in README.md.
 std::set<std::string> ReadmeAlternatives(std::string_view prefix) {
   const std::string text = FileText(kSource / "README.md");
   std::set<std::string> ids;
-  const std::size_t at = text.find(prefix);
-  if (at == std::string::npos || text.compare(at + prefix.size(), 1, "<") != 0) return ids;
-  const std::size_t open = at + prefix.size() + 1;
-  const std::size_t close = text.find('>', open);
-  std::istringstream list(text.substr(open, close - open));
-  for (std::string id; std::getline(list, id, '|');) ids.insert(id);
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    const std::size_t open = at + prefix.size();
+    const std::size_t close = text.find('>', open);
+    if (text.compare(open, 1, "<") != 0 || close == std::string::npos) continue;
+    std::istringstream list(text.substr(open + 1, close - open - 1));
+    for (std::string id; std::getline(list, id, '|');) ids.insert(id);
+  }
   return ids;
 }
 

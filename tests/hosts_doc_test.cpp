@@ -225,7 +225,7 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
       EXPECT_EQ(result.arguments->endpoint->front(), '/') << "socket path not absolute: " << line;
     }
   }
-  // Each host the hook knows, and at least one generic host, has a snippet.
+  // Each host of the host table, and at least one generic host, has a snippet.
   for (const ostrel::Host& host : ostrel::Hosts()) {
     EXPECT_EQ(agents.count(std::string(host.id)), 1u) << "no configuration for " << host.id;
     agents.erase(std::string(host.id));
