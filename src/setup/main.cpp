@@ -15,8 +15,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "cmdline/hook_command.h"
+#include "cmdline/options.h"
 #include "setup/command_line.h"
-#include "setup/hook_command.h"
 #include "setup/host_table.h"
 #include "setup/identity.h"
 #include "setup/registration.h"
@@ -63,13 +64,13 @@ std::optional<fs::path> HookPath(const Options& options, std::string_view argv0)
   }
   const std::optional<fs::path> own = OwnPath(argv0);
   if (!own) return std::nullopt;
-  return own->parent_path() / kHookProgram;
+  return own->parent_path() / cmdline::kHookProgram;
 }
 
 // Why the hook's path cannot go into a host's file; empty when it can.
 std::string HookPathProblem(const fs::path& hook) {
-  if (hook.filename() != kHookProgram) {
-    return "--hook must name the hook program " + std::string(kHookProgram) + ", not \"" +
+  if (hook.filename() != cmdline::kHookProgram) {
+    return "--hook must name the hook program " + std::string(cmdline::kHookProgram) + ", not \"" +
            hook.filename().string() + "\"";
   }
   if (!utf8::IsValid(hook.native())) {
@@ -183,9 +184,9 @@ int Run(int argc, char** argv) {
     }
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
-  Outcome outcome =
-      Install(host, *file.path, BuildHookCommand(hook->string(), host.agent, options.endpoint),
-              options.dry_run);
+  Outcome outcome = Install(host, *file.path,
+                            cmdline::BuildHookCommand(hook->string(), host.agent, options.endpoint),
+                            options.dry_run);
   if (outcome.status == kExitOk) {
     if (!host.note.empty()) outcome.out += std::string(host.note) + "\n";
     if (host.project_trust && options.scope == Scope::kProject) {
