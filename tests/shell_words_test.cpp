@@ -54,7 +54,9 @@ TEST(ShellQuote, SafeWordsStayAsTheyAreOthersComeBackWhole) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IsShellSafe(c.text), c.safe);
     const std::string quoted = ShellQuote(c.text);
-    if (c.safe) EXPECT_EQ(quoted, c.text);
+    if (c.safe) {
+      EXPECT_EQ(quoted, c.text);
+    }
     EXPECT_EQ(SplitShellWords(quoted), Words{std::string(c.text)});
   }
 }

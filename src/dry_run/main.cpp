@@ -85,18 +85,20 @@ check::AgentReply ReplyWith(protocol::Verdict verdict) {
 }
 
 // What the hook does with the agent's reply to `request`, told from the
-// check's own answers to a "deny" verdict and to an "allow" verdict. A call
-// without a reply is answered as one allowed by the agent, after the
-// failure's line.
+// check's own answers to a "deny" verdict, an "allow" verdict and no reply.
 std::string DescribeAnswers(const protocol::Request& request) {
+  const check::Answer on_deny = check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kDeny));
+  const check::Answer on_allow = check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kAllow));
+  const check::Answer on_none = check::WhatToAnswer(request, check::AgentReply{});
+  const bool none_as_allow = on_none.deny_message == on_allow.deny_message;
   // The too-many case's heading already holds a semicolon.
   std::string text =
       request.more ? "too many URLs: the agent gets the request above; " : "ask the agent: ";
-  text += "a \"deny\" reply " +
-          Effect(check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kDeny)), "the call");
+  text += "a \"deny\" reply " + Effect(on_deny, "the call");
   text += request.more ? ", " : "; ";
-  text += "any other reply, or none, " +
-          Effect(check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kAllow)), "it");
+  text += none_as_allow ? "any other reply, or none, " : "any other reply ";
+  text += Effect(on_allow, "it");
+  if (!none_as_allow) text += ", no reply " + Effect(on_none, "it");
   return text;
 }
 
