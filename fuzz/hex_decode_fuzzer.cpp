@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <cctype>
+#include <string>
 
+#include "cmdline/hex.h"
 #include "fuzz_helpers.h"
-#include "protocol/hex_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ostrel::fuzz::Check;
   const std::string_view text = ostrel::fuzz::AsText(data, size);
-  const auto bytes = ostrel::protocol::HexDecode(text);
+  const auto bytes = ostrel::cmdline::HexDecode(text);
   if (!bytes) return 0;
   Check(bytes->size() * 2 == text.size(), "two digits per byte");
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes->size(); ++i) {
-    const auto byte = static_cast<unsigned char>((*bytes)[i]);
-    const auto high = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i])));
-    const auto low = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i + 1])));
-    Check(kDigits[byte >> 4] == high && kDigits[byte & 0xF] == low, "round trip", text);
-  }
+  // Encoding gives the text back, in lower case.
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Check(ostrel::cmdline::HexEncode(*bytes) == lower, "round trip", text);
   return 0;
 }

@@ -3,6 +3,21 @@
 # Shell helpers for the scripts in this folder; sourced, not run. They use
 # only what macOS and Linux both have.
 
+# The folder of one build, by name: "release" (the Release programs that the
+# demo, the benchmarks and the real-host tier run; $OSTREL_RELEASE_BUILD_DIR
+# moves it), "asan" (scripts/test; $OSTREL_TEST_BUILD_DIR moves it), and
+# otherwise build/<name> in the clone: fuzz, bench, package, release-gcc,
+# macos-<target>, hosts-cache, differential, ci-*.log.
+build_dir() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  case $1 in
+    release) echo "${OSTREL_RELEASE_BUILD_DIR:-$root/build/release}" ;;
+    asan) echo "${OSTREL_TEST_BUILD_DIR:-$root/build/asan}" ;;
+    *) echo "$root/build/$1" ;;
+  esac
+}
+
 # The number of processors online, 2 when the system does not say.
 cpu_count() {
   getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2

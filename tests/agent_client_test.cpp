@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "bound_socket.h"
+#include "check/messages.h"
 #include "fake_agent.h"
 #include "full_queue.h"
 
@@ -37,8 +38,7 @@ const std::string kRequestLine =
     "\n";
 
 std::string ConnectLine(int error) {
-  return "Quorlix real-time protection: connect failed, allowing the tool call: " +
-         std::string(std::strerror(error)) + "\n";
+  return check::FailOpenLine(check::kConnectStage, std::strerror(error));
 }
 
 struct Outcome {
@@ -47,14 +47,17 @@ struct Outcome {
   std::chrono::steady_clock::duration took;
 };
 
+// The exchange's reply, and the line its failure gives, if any.
 Outcome Ask(const std::string& socket_path, Connector& connector = SystemConnector()) {
   boost::asio::io_context context;
-  ::testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
   Outcome outcome;
-  outcome.response = Exchange(context, MakeEndpoint(socket_path), kRequestLine, connector);
+  check::AgentReply reply = Exchange(context, MakeEndpoint(socket_path), kRequestLine, connector);
   outcome.took = std::chrono::steady_clock::now() - start;
-  outcome.err = ::testing::internal::GetCapturedStderr();
+  outcome.response = reply.response;
+  if (!reply.response) {
+    outcome.err = check::FailOpenLine(reply.failure.stage, reply.failure.detail);
+  }
   return outcome;
 }
 

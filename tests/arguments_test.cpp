@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "hook_client/arguments.h"
+#include "cmdline/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ostrel {
+namespace ostrel::cmdline {
 namespace {
 
 using Words = std::vector<std::string_view>;
@@ -65,4 +65,4 @@ TEST(ParseCommandLine, LeavesOutTheProgramName) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::cmdline

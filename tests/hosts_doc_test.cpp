@@ -18,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "hook_client/arguments.h"
+#include "cmdline/arguments.h"
+#include "cmdline/options.h"
+#include "cmdline/shell_words.h"
 #include "host/host.h"
-#include "setup/hook_command.h"
 
 namespace {
 
-using ostrel::setup::kHookProgram;
+using ostrel::cmdline::kHookProgram;
 
 constexpr std::string_view kHostsDoc = OSTREL_SOURCE_DIR "/docs/hosts.md";
 constexpr std::string_view kHostsDir = OSTREL_SOURCE_DIR "/tests/hosts";
@@ -112,12 +113,12 @@ void CollectCommandLines(const nlohmann::json& value, std::vector<std::string>& 
 // The arguments the hook reads from a command line that runs it with what it
 // needs, read by the hook's own parser; otherwise the reason it does not.
 struct CheckResult {
-  std::optional<ostrel::Arguments> arguments;
+  std::optional<ostrel::cmdline::Arguments> arguments;
   std::string error;
 };
 
 CheckResult CheckCommandLine(std::string_view line) {
-  const std::optional<std::vector<std::string>> split = ostrel::setup::SplitShellWords(line);
+  const std::optional<std::vector<std::string>> split = ostrel::cmdline::SplitShellWords(line);
   if (!split) return {std::nullopt, "a quote left open"};
   const std::vector<std::string>& words = *split;
   if (words.empty()) return {std::nullopt, "empty command line"};
@@ -127,8 +128,9 @@ CheckResult CheckCommandLine(std::string_view line) {
       slash == std::string_view::npos ? program : program.substr(slash + 1);
   if (base != kHookProgram) return {std::nullopt, "does not run " + std::string(kHookProgram)};
   const std::vector<std::string_view> after_name(words.begin() + 1, words.end());
-  const ostrel::Arguments arguments = ostrel::ParseArguments(after_name);
-  if (!ostrel::IsComplete(arguments)) return {std::nullopt, "the hook prints its usage line"};
+  const ostrel::cmdline::Arguments arguments = ostrel::cmdline::ParseArguments(after_name);
+  if (!ostrel::cmdline::IsComplete(arguments))
+    return {std::nullopt, "the hook prints its usage line"};
   return {arguments, ""};
 }
 

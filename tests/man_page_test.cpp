@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdline/options.h"
 #include "man_page_text.h"
 
 namespace {
@@ -26,13 +27,12 @@ struct ManPage {
 
 const ManPage kPages[] = {
     {"qz-ostrel-hook",
-     "qz-ostrel-hook --agent <id> (--endpoint <socket-path> | --endpoint-hex <hex of it>)",
+     ostrel::cmdline::kHookSynopsis,
      {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "HOST IDS", "STANDARD INPUT",
       "STANDARD OUTPUT", "STANDARD ERROR", "THE REQUEST AND THE REPLY", "EXIT STATUS", "Always 0",
       "FAILING OPEN", "SEE ALSO"}},
     {"qz-ostrel-urls",
-     "qz-ostrel-urls --agent <id> [--endpoint <socket-path> | --endpoint-hex <hex of it>] < "
-     "event.json",
+     ostrel::cmdline::kDryRunSynopsis,
      {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "STANDARD OUTPUT",
       "STANDARD ERROR", "EXIT STATUS", "Always 0", "SEE ALSO"}},
     {"qz-ostrel-setup",

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The hook's command line: written so that a shell hands the hook exactly the
-// path and endpoint given, and recognised again by the program's name.
+// The set-up tool's entries: recognised by the program they run and read by
+// the hook's own parser.
 
 #include <gtest/gtest.h>
 
@@ -8,46 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/hex_decode.h"
+#include "cmdline/hook_command.h"
 #include "setup/hook_command.h"
 
 namespace {
 
-using ostrel::setup::BuildHookCommand;
 using ostrel::setup::ReadOurCommand;
-using ostrel::setup::SplitShellWords;
-
-using Words = std::vector<std::string>;
-
-TEST(SetupHookCommand, SafePathsAreWrittenAsThey) {
-  EXPECT_EQ(BuildHookCommand("/usr/bin/qz-ostrel-hook", "claude", "/run/q/agent-1.sock"),
-            "/usr/bin/qz-ostrel-hook --agent claude --endpoint /run/q/agent-1.sock");
-}
-
-TEST(SetupHookCommand, AwkwardEndpointsGoInHexAndAwkwardHookPathsInQuotes) {
-  const struct {
-    std::string_view hook;
-    std::string_view endpoint;
-  } cases[] = {
-      {"/usr/bin/qz-ostrel-hook", "/Users/me/Library/Application Support/Quorlix/agent.sock"},
-      {"/opt/it's here/qz-ostrel-hook", "/tmp/$HOME;`x`\"'\\*?~#&|<>(){}[]!"},
-      {"/opt/a b/qz-ostrel-hook", "/tmp/\xff\xfe\n\t.sock"},
-  };
-  for (const auto& c : cases) {
-    const std::string command = BuildHookCommand(c.hook, "cursor", c.endpoint);
-    EXPECT_NE(command.find("--endpoint-hex "), std::string::npos) << command;
-    const auto words = SplitShellWords(command);
-    ASSERT_TRUE(words.has_value()) << command;
-    ASSERT_EQ(words->size(), 5U) << command;
-    EXPECT_EQ((*words)[0], c.hook);
-    EXPECT_EQ((*words)[2], "cursor");
-    EXPECT_EQ(ostrel::protocol::HexDecode((*words)[4]), std::string(c.endpoint));
-    const auto parts = ReadOurCommand(command);
-    ASSERT_TRUE(parts.has_value()) << command;
-    EXPECT_EQ(parts->program, c.hook);
-    EXPECT_EQ(parts->endpoint, std::string(c.endpoint));
-  }
-}
 
 TEST(SetupHookCommand, OursOnlyWhenItRunsTheHookWithNothingButItsOptions) {
   const struct {
@@ -85,27 +51,6 @@ TEST(SetupHookCommand, OursOnlyWhenItRunsTheHookWithNothingButItsOptions) {
   }
 }
 
-TEST(SetupHookCommand, SplitsWordsAsAShellDoes) {
-  const struct {
-    std::string_view command;
-    std::optional<Words> words;
-  } cases[] = {
-      {"  a  b\tc ", Words{"a", "b", "c"}},
-      {"'a b'c \"d e\" f\\ g", Words{"a bc", "d e", "f g"}},
-      {"'it'\\''s'", Words{"it's"}},
-      {"\"a\\\"b\"", Words{"a\"b"}},
-      {"''", Words{""}},
-      {"\"a\\b\"", Words{"a\\b"}},
-      {"'a;b' \"c|d\" e\\;f", Words{"a;b", "c|d", "e;f"}},
-      {"'open", std::nullopt},
-      {"\"open", std::nullopt},
-      {"a;b", std::nullopt},
-      {"a \"$b\"", std::nullopt},
-      {"a\nb", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitShellWords(c.command), c.words) << c.command;
-}
-
 TEST(SetupHookCommand, EndpointIsReadByTheHooksOwnParser) {
   const struct {
     std::string_view command;
@@ -115,14 +60,32 @@ TEST(SetupHookCommand, EndpointIsReadByTheHooksOwnParser) {
       {"/b/qz-ostrel-hook --agent claude --endpoint /s", "/b/qz-ostrel-hook", "/s"},
       {"exec /b/qz-ostrel-hook --agent cline --endpoint-hex 2f61", "/b/qz-ostrel-hook", "/a"},
       {"qz-ostrel-hook --agent claude", "qz-ostrel-hook", std::nullopt},
-      {"qz-ostrel-hook --endpoint /a --endpoint /b", "qz-ostrel-hook", "/b"},
-      {"qz-ostrel-hook --agent claude --endpoint-hex zz", "qz-ostrel-hook", ""},
+      {"qz-ostrel-hook --agent x --endpoint /a --endpoint /b", "qz-ostrel-hook", "/b"},
+      {"qz-ostrel-hook --agent x --endpoint-hex 2f61 --endpoint /b", "qz-ostrel-hook", "/b"},
+      // The hook prints its usage line for these and never uses the socket.
+      {"qz-ostrel-hook --agent claude --endpoint-hex zz", "qz-ostrel-hook", std::nullopt},
+      {"qz-ostrel-hook --agent claude --endpoint /a --endpoint-hex zz", "qz-ostrel-hook",
+       std::nullopt},
+      {"qz-ostrel-hook --endpoint /s", "qz-ostrel-hook", std::nullopt},
+      {"qz-ostrel-hook --agent '' --endpoint /s", "qz-ostrel-hook", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto parts = ReadOurCommand(c.command);
     ASSERT_TRUE(parts.has_value()) << c.command;
     EXPECT_EQ(parts->program, c.program);
     EXPECT_EQ(parts->endpoint, c.endpoint) << c.command;
+  }
+}
+
+// Every line the set-up tool writes is its own and names the endpoint given.
+TEST(SetupHookCommand, LinesWeWriteAreOurs) {
+  for (const std::string_view endpoint : {"/run/agent.sock", "/a b/it's.sock"}) {
+    const std::string command =
+        ostrel::cmdline::BuildHookCommand("/opt/x y/qz-ostrel-hook", "claude", endpoint);
+    const auto parts = ReadOurCommand(command);
+    ASSERT_TRUE(parts.has_value()) << command;
+    EXPECT_EQ(parts->program, "/opt/x y/qz-ostrel-hook");
+    EXPECT_EQ(parts->endpoint, std::string(endpoint));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,39 @@ TEST(SetupProcess, InstallStatusRemove) {
   EXPECT_NE(
       home.Run({"status"}).out.find("claude (user): " + settings.string() + "\n  not registered\n"),
       std::string::npos);
+}
+
+// An entry without a host id makes the hook print its usage line, so status
+// names no endpoint for it, even one that accepts connections.
+TEST(SetupProcess, StatusNamesOnlyAnEndpointTheHookUses) {
+  Home home;
+  const std::string socket = (home.dir.path() / "agent.sock").string();
+  FakeAgent agent(socket, FakeAgent::Behaviour::kReply, std::string(ostrel::testing::kAllowReply));
+  const fs::path settings = home.dir.path() / ".claude" / "settings.json";
+  const std::string hook = (home.bin() / "qz-ostrel-hook").string();
+  const struct {
+    std::string command;
+    std::string endpoint_line;
+  } cases[] = {
+      {hook + " --agent claude --endpoint " + socket,
+       "  endpoint: " + socket + ": accepts connections\n"},
+      {hook + " --endpoint " + socket, "  endpoint: none the hook can read in the command line\n"},
+      {hook + " --agent '' --endpoint " + socket,
+       "  endpoint: none the hook can read in the command line\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings)
+        << R"({"hooks":{"PreToolUse":[{"matcher":"*","hooks":[{"type":"command","command":)"
+        << nlohmann::json(c.command).dump() << "}]}]}}";
+    const ProcessResult status = home.Run({"status", "--host", "claude"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.out.find("  registered: " + c.command + "\n  hook: " + hook + ": present\n" +
+                              c.endpoint_line),
+              std::string::npos)
+        << status.out;
+  }
 }
 
 std::size_t LinesIn(std::string_view text) {

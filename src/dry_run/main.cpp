@@ -15,18 +15,19 @@
 #include <string_view>
 #include <vector>
 
-#include "hook_client/arguments.h"
+#include "check/check.h"
+#include "check/messages.h"
+#include "cmdline/arguments.h"
+#include "cmdline/options.h"
+#include "cmdline/usage.h"
 #include "host/host.h"
 #include "protocol/request.h"
+#include "text/ascii.h"
 #include "tool_call/tool_call.h"
 #include "url/extract_urls.h"
 
 namespace ostrel {
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: qz-ostrel-urls --agent <id> [--endpoint <socket-path> | --endpoint-hex <hex of it>] "
-    "< event.json\n";
 
 struct NamedEscape {
   char byte;
@@ -44,7 +45,6 @@ constexpr std::array<NamedEscape, 5> kNamedEscapes = {{
 // The text in double quotes, with quotes, backslashes and control bytes
 // escaped so that every byte is visible on one line.
 std::string Quoted(std::string_view text) {
-  constexpr std::string_view kHex = "0123456789abcdef";
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -59,8 +59,7 @@ std::string Quoted(std::string_view text) {
     if (named) continue;
     if (byte < 0x20 || byte == 0x7f) {
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0f];
+      ascii::AppendHexByte(out, c);
     } else {
       out += c;
     }
@@ -69,33 +68,38 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-enum class Decision { kUnreadable, kNotInspected, kNothingToAsk, kAskAgent, kTooMany };
+// What a reply leads to, in words: `object` is how the call is named.
+std::string Effect(const check::Answer& answer, std::string_view object) {
+  std::string text = answer.deny_message.empty() ? "allows " : "refuses ";
+  text += object;
+  if (answer.deny_message == check::kBlockedMessage) text += " with the blocked message";
+  if (answer.deny_message == check::kTooManyUrlsMessage) text += " with the too-many message";
+  return text;
+}
 
-struct DecisionText {
-  Decision decision;
-  std::string_view text;
-};
+// A reply from the agent with this verdict.
+check::AgentReply ReplyWith(protocol::Verdict verdict) {
+  check::AgentReply reply;
+  reply.response.emplace().verdict = verdict;
+  return reply;
+}
 
-constexpr std::array<DecisionText, 5> kDecisionTexts = {{
-    {Decision::kUnreadable,
-     "unreadable event: the hook writes its \"payload\" line on standard error and allows the "
-     "call"},
-    {Decision::kNotInspected, "not inspected: the hook allows the call without a word"},
-    {Decision::kNothingToAsk,
-     "nothing to ask: no URL, the hook allows the call without contacting the agent"},
-    {Decision::kAskAgent,
-     "ask the agent: a \"deny\" reply refuses the call with the blocked message; any other "
-     "reply, or none, allows it"},
-    {Decision::kTooMany,
-     "too many URLs: the agent gets the request above; a \"deny\" reply refuses the call with "
-     "the blocked message, any other reply, or none, refuses it with the too-many message"},
-}};
-
-std::string_view TextOf(Decision decision) {
-  for (const DecisionText& entry : kDecisionTexts) {
-    if (entry.decision == decision) return entry.text;
-  }
-  return {};
+// What the hook does with the agent's reply to `request`, told from the
+// check's own answers to a "deny" verdict, an "allow" verdict and no reply.
+std::string DescribeAnswers(const protocol::Request& request) {
+  const check::Answer on_deny = check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kDeny));
+  const check::Answer on_allow = check::WhatToAnswer(request, ReplyWith(protocol::Verdict::kAllow));
+  const check::Answer on_none = check::WhatToAnswer(request, check::AgentReply{});
+  const bool none_as_allow = on_none.deny_message == on_allow.deny_message;
+  // The too-many case's heading already holds a semicolon.
+  std::string text =
+      request.more ? "too many URLs: the agent gets the request above; " : "ask the agent: ";
+  text += "a \"deny\" reply " + Effect(on_deny, "the call");
+  text += request.more ? ", " : "; ";
+  text += none_as_allow ? "any other reply, or none, " : "any other reply ";
+  text += Effect(on_allow, "it");
+  if (!none_as_allow) text += ", no reply " + Effect(on_none, "it");
+  return text;
 }
 
 std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
@@ -114,22 +118,28 @@ void PrintList(std::string_view label, const std::vector<std::string>& items, st
 
 // What the hook does with a call, and the request line it sends, if any.
 struct Outcome {
-  Decision decision;
+  std::string decision;
   std::optional<std::string> request_line;
 };
 
 // The hook asks only about inspected calls with at least one URL.
 Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected,
                const std::vector<std::string>& urls) {
-  if (!call.parsed) return {Decision::kUnreadable, std::nullopt};
-  if (!inspected) return {Decision::kNotInspected, std::nullopt};
-  if (urls.empty()) return {Decision::kNothingToAsk, std::nullopt};
-  const protocol::Request request = protocol::BuildRequest(agent, call.tool_name, urls);
-  return {request.more ? Decision::kTooMany : Decision::kAskAgent,
-          protocol::SerializeRequest(request)};
+  if (!call.parsed) {
+    return {"unreadable event: the hook writes its \"" + std::string(check::kPayloadStage) +
+                "\" line on standard error and allows the call",
+            std::nullopt};
+  }
+  if (!inspected) return {"not inspected: the hook allows the call without a word", std::nullopt};
+  const std::optional<protocol::Request> request = check::WhatToAsk(agent, call.tool_name, urls);
+  if (!request) {
+    return {"nothing to ask: no URL, the hook allows the call without contacting the agent",
+            std::nullopt};
+  }
+  return {DescribeAnswers(*request), protocol::SerializeRequest(*request)};
 }
 
-std::string Report(const Arguments& arguments, std::string_view event) {
+std::string Report(const cmdline::Arguments& arguments, std::string_view event) {
   std::string out;
   out += "agent: " + Quoted(arguments.agent) + '\n';
   // Ids are compared exactly: a misspelt id falls to the generic host.
@@ -164,7 +174,7 @@ std::string Report(const Arguments& arguments, std::string_view event) {
   out += '\n';
 
   out += "decision: ";
-  out += TextOf(outcome.decision);
+  out += outcome.decision;
   out += '\n';
   if (!endpoint_usable) {
     out +=
@@ -176,9 +186,9 @@ std::string Report(const Arguments& arguments, std::string_view event) {
 
 int Run(int argc, char** argv) {
   // The hook's own command line is accepted unchanged; only the id is needed.
-  const Arguments arguments = ParseCommandLine(argc, argv);
+  const cmdline::Arguments arguments = cmdline::ParseCommandLine(argc, argv);
   if (arguments.agent.empty()) {
-    std::cerr << kUsage;
+    std::cerr << cmdline::UsageLine(cmdline::kDryRunSynopsis);
     return 0;
   }
   const std::string event{std::istreambuf_iterator<char>(std::cin.rdbuf()),

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "hook_client/fail_open.h"
+#include "check/messages.h"
 
 namespace ostrel {
 namespace {
@@ -60,27 +60,27 @@ class Conversation {
         connector_(connector),
         socket_(context),
         retry_timer_(context),
-        reply_(kReplyBufferLimit) {}
+        reply_buffer_(kReplyBufferLimit) {}
 
-  std::optional<protocol::Response> Run() {
+  check::AgentReply Run() {
     start_ = std::chrono::steady_clock::now();
     const auto deadline = start_ + kReplyDeadline;
     Connect();
     context_.run_until(deadline);
-    if (!response_ && !reported_) {
+    if (!reply_.response && !failed_) {
       if (turned_away_) {
-        ReportFailOpen("connect", turned_away_.message());
+        Fail(check::kConnectStage, turned_away_.message());
       } else {
-        ReportFailOpen("verdict", "no reply within the deadline");
+        Fail(check::kVerdictStage, std::string(check::kNoReplyDetail));
       }
     }
-    return response_;
+    return std::move(reply_);
   }
 
  private:
-  void Fail(std::string_view stage, std::string_view detail) {
-    ReportFailOpen(stage, detail);
-    reported_ = true;
+  void Fail(std::string_view stage, std::string detail) {
+    reply_.failure = {stage, std::move(detail)};
+    failed_ = true;
   }
 
   // Asio's own connect takes Linux's "queue full" answer for a connection in
@@ -91,7 +91,7 @@ class Conversation {
     if (socket_.is_open()) socket_.close(ec);
     socket_.open(endpoint_.protocol(), ec);
     if (!ec) socket_.native_non_blocking(true, ec);
-    if (ec) return Fail("connect", ec.message());
+    if (ec) return Fail(check::kConnectStage, ec.message());
     if (connector_.Connect(socket_.native_handle(), endpoint_.data(),
                            static_cast<socklen_t>(endpoint_.size())) == 0) {
       return Send();
@@ -133,7 +133,7 @@ class Conversation {
   // at once.
   void OnConnectFailed(const error_code& ec) {
     if (!IsOneOf(ec, kQueueFullErrors) && !(IsRefused(ec) && RetryFitsRefusedWindow())) {
-      return Fail("connect", ec.message());
+      return Fail(check::kConnectStage, ec.message());
     }
     turned_away_ = ec;
     retry_timer_.expires_after(retry_delay_);
@@ -160,22 +160,22 @@ class Conversation {
   }
 
   void OnWritten(const error_code& ec) {
-    if (ec) return Fail("send", ec.message());
+    if (ec) return Fail(check::kSendStage, ec.message());
     boost::asio::async_read_until(
-        socket_, reply_, '\n',
+        socket_, reply_buffer_, '\n',
         [this](const error_code& read_error, std::size_t) { OnRead(read_error); });
   }
 
   void OnRead(const error_code& ec) {
-    if (ec && reply_.size() == 0) return Fail("receive", ec.message());
-    std::istream stream(&reply_);
+    if (ec && reply_buffer_.size() == 0) return Fail(check::kReceiveStage, ec.message());
+    std::istream stream(&reply_buffer_);
     std::string line;
     std::getline(stream, line);
     protocol::Response parsed;
     if (!protocol::ParseResponse(line, parsed)) {
-      return Fail("verdict", "reply could not be parsed");
+      return Fail(check::kVerdictStage, std::string(check::kUnparsedReplyDetail));
     }
-    response_ = parsed;
+    reply_.response = parsed;
   }
 
   boost::asio::io_context& context_;
@@ -185,14 +185,14 @@ class Conversation {
   std::chrono::steady_clock::time_point start_;
   Socket socket_;
   boost::asio::steady_timer retry_timer_;
-  boost::asio::streambuf reply_;
+  boost::asio::streambuf reply_buffer_;
   std::chrono::milliseconds retry_delay_ = kFirstRetryDelay;
   // The last attempt's error while the agent's queue is full; clear once
   // connected.
   error_code turned_away_;
-  std::optional<protocol::Response> response_;
-  // A fail-open line has been written.
-  bool reported_ = false;
+  check::AgentReply reply_;
+  // The conversation has failed; `reply_.failure` says how.
+  bool failed_ = false;
 };
 
 class SystemConnectorImpl final : public Connector {
@@ -239,9 +239,8 @@ AgentEndpoint MakeEndpoint(const std::string& socket_path) {
   return AgentEndpoint(candidate.native());
 }
 
-std::optional<protocol::Response> Exchange(boost::asio::io_context& context,
-                                           const AgentEndpoint& endpoint,
-                                           const std::string& request_line, Connector& connector) {
+check::AgentReply Exchange(boost::asio::io_context& context, const AgentEndpoint& endpoint,
+                           const std::string& request_line, Connector& connector) {
   return Conversation(context, endpoint, request_line, connector).Run();
 }
 

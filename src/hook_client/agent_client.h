@@ -11,10 +11,9 @@
 #include <boost/asio/local/stream_protocol.hpp>
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string>
 
-#include "protocol/response.h"
+#include "check/agent.h"
 
 namespace ostrel {
 
@@ -59,12 +58,11 @@ AgentEndpoint MakeEndpoint(const std::string& socket_path);
 // running `context` on the calling thread until the reply or the deadline.
 // While the agent's queue is full the connection is tried again after a wait
 // that doubles each time; a refused connection likewise, within
-// kRefusedRetryWindow. Every failure writes its own fail-open line and yields
-// no reply; exceptions of the event loop pass through.
-std::optional<protocol::Response> Exchange(boost::asio::io_context& context,
-                                           const AgentEndpoint& endpoint,
-                                           const std::string& request_line,
-                                           Connector& connector = SystemConnector());
+// kRefusedRetryWindow. Every failure ends the conversation and is returned
+// with its stage and reason; exceptions of the event loop pass through.
+check::AgentReply Exchange(boost::asio::io_context& context, const AgentEndpoint& endpoint,
+                           const std::string& request_line,
+                           Connector& connector = SystemConnector());
 
 }  // namespace ostrel
 

@@ -6,14 +6,12 @@
 
 namespace ostrel {
 
-inline constexpr std::string_view kMessagePrefix = "Quorlix real-time protection: ";
-
-// Writes the prefix, `text` and a newline on standard error in a single write,
-// so that the line is never interleaved with another writer's output.
-void WriteErrorLine(std::string_view text);
+// Writes a whole line (its newline included) on standard error in a single
+// write, so that it is never interleaved with another writer's output.
+void WriteErrorLine(std::string_view line);
 
 // The one line of a run that lets the tool call through: which stage failed
-// and the reason.
+// and the reason (check::FailOpenLine).
 void ReportFailOpen(std::string_view stage, std::string_view detail);
 
 }  // namespace ostrel

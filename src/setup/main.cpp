@@ -15,9 +15,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "cmdline/hook_command.h"
+#include "cmdline/options.h"
 #include "host/host.h"
 #include "setup/command_line.h"
-#include "setup/hook_command.h"
 #include "setup/identity.h"
 #include "setup/registration.h"
 #include "setup/status_report.h"
@@ -63,13 +64,13 @@ std::optional<fs::path> HookPath(const Options& options, std::string_view argv0)
   }
   const std::optional<fs::path> own = OwnPath(argv0);
   if (!own) return std::nullopt;
-  return own->parent_path() / kHookProgram;
+  return own->parent_path() / cmdline::kHookProgram;
 }
 
 // Why the hook's path cannot go into a host's file; empty when it can.
 std::string HookPathProblem(const fs::path& hook) {
-  if (hook.filename() != kHookProgram) {
-    return "--hook must name the hook program " + std::string(kHookProgram) + ", not \"" +
+  if (hook.filename() != cmdline::kHookProgram) {
+    return "--hook must name the hook program " + std::string(cmdline::kHookProgram) + ", not \"" +
            hook.filename().string() + "\"";
   }
   if (!utf8::IsValid(hook.native())) {
@@ -184,9 +185,9 @@ int Run(int argc, char** argv) {
     }
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
-  Outcome outcome =
-      Install(host, *file.path, BuildHookCommand(hook->string(), host.id, options.endpoint),
-              options.dry_run);
+  Outcome outcome = Install(
+      host, *file.path, cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
+      options.dry_run);
   if (outcome.status == kExitOk) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
     if (host.setup.project_trust && options.scope == Scope::kProject) {

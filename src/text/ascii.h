@@ -3,6 +3,8 @@
 #define OSTREL_TEXT_ASCII_H_
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 // Byte tests and conversions for ASCII text, independent of the C locale.
 namespace ostrel::ascii {
@@ -32,6 +34,16 @@ constexpr std::optional<unsigned> HexDigitValue(char c) {
   const char lower = Lower(c);
   if (lower >= 'a' && lower <= 'f') return static_cast<unsigned>(lower - 'a' + 10);
   return std::nullopt;
+}
+
+// The lower-case hex digits, by value.
+inline constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+// Appends the byte as two lower-case hex digits.
+inline void AppendHexByte(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0f];
 }
 
 }  // namespace ostrel::ascii

@@ -7,7 +7,7 @@
 // model, prints a summary table and exits 1 on any mismatch.
 //
 //   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
-//                            [--blocklist FILE] [--cache DIR]
+//                            [--facts PATH] [--blocklist FILE] [--cache DIR]
 //                            [--installs DIR --outcomes FILE] [--results FILE]
 //                            [host ...]
 //
@@ -19,6 +19,7 @@
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,7 +35,6 @@ import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
 const ROOT = path.resolve(HERE, '..', '..');
 const CASE_TIME_LIMIT_MS = 120_000;
 const DENY_TEXT = 'Quorlix real-time protection blocked access';
-const FAIL_OPEN_PREFIX = 'Quorlix real-time protection: ';
 const BLOCKED_URL = 'https://malware-test.example/x';
 const ALLOWED_URL = 'https://example.org/x';
 const PROMPT = 'Run the tool call you are given, then say done.';
@@ -46,6 +46,7 @@ const {values: opts, positionals} = parseArgs({
     setup: {type: 'string', default: path.join(ROOT, 'build/release/src/setup/qz-ostrel-setup')},
     'stand-in': {type: 'string',
       default: path.join(ROOT, 'build/release/tools/qz-ostrel-stand-in-agent')},
+    facts: {type: 'string', default: path.join(ROOT, 'build/release/tools/qz-ostrel-facts')},
     blocklist: {type: 'string', default: path.join(ROOT, 'examples/blocklist.txt')},
     cache: {type: 'string', default: path.join(ROOT, 'build/hosts-cache')},
     installs: {type: 'string', default: HERE},
@@ -55,6 +56,13 @@ const {values: opts, positionals} = parseArgs({
 });
 
 const latestMode = opts.outcomes !== undefined;
+
+// The start of the hook's fail-open lines, from its own code.
+const FAIL_OPEN_PREFIX = (() => {
+  const r = spawnSync(opts.facts, ['fail-open-prefix'], {encoding: 'utf8'});
+  if (r.status !== 0) throw new Error(`${opts.facts} fail-open-prefix: ${r.stderr ?? r.error}`);
+  return r.stdout.replace(/\n$/, '');
+})();
 
 function modulesOf(folder) {
   return path.join(opts.installs, folder, 'node_modules');
@@ -114,7 +122,8 @@ async function runCase(host, folder, c, env) {
     ? writeHookRecorder(ctx.dir, opts.hook, hookLogs)
     : opts.hook;
   const setup = makeSetupTool({
-    program: opts.setup, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
+    program: opts.setup, facts: opts.facts, host: host.name, agent: host.agentId,
+    hook: hookProgram, socket, ctx,
   });
   try {
     host.register(ctx, setup, c.variant);

@@ -8,9 +8,21 @@ import path from 'node:path';
 
 import {baseEnv} from './workspace.mjs';
 
+// The hook's command line as the set-up tool writes it, from the programs' own
+// code (qz-ostrel-facts).
+function commandLine(facts, hook, agent, socket) {
+  const r = spawnSync(facts, ['command-line', hook, agent, socket], {encoding: 'utf8'});
+  if (r.status !== 0) {
+    throw new Error(`${facts} command-line exited ${r.status ?? r.error}: ${r.stderr ?? ''}`);
+  }
+  return r.stdout.replace(/\n$/, '');
+}
+
 // `program` is qz-ostrel-setup, `host` its --host value, `agent` the hook's
 // --agent id; the hook at `hook` is registered for the agent at `socket`.
-export function makeSetupTool({program, host, agent, hook, socket, ctx}) {
+// `facts` is qz-ostrel-facts, which writes the command line the way
+// qz-ostrel-setup does.
+export function makeSetupTool({program, facts, host, agent, hook, socket, ctx}) {
   const log = path.join(ctx.dir, 'setup.log');
   let scopeArgs = [];
   const run = (args) => {
@@ -23,8 +35,11 @@ export function makeSetupTool({program, host, agent, hook, socket, ctx}) {
     }
   };
   return {
-    // The command line a hand-written registration uses.
-    command: `${hook} --agent ${agent} --endpoint ${socket}`,
+    // The command line a hand-written registration uses: the one
+    // qz-ostrel-setup would write, quoted for the host's shell.
+    get command() {
+      return commandLine(facts, hook, agent, socket);
+    },
     // Installs in the user's configuration, or with {scope: 'project'} in the
     // project's; remove() later takes it out of the same one.
     install({scope = 'user'} = {}) {

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "protocol/hex_decode.h"
+#include "cmdline/hex.h"
 
 #include <cstddef>
 
 #include "text/ascii.h"
 
-namespace ostrel::protocol {
+namespace ostrel::cmdline {
 namespace {
 
 constexpr unsigned kHexBase = 16;
 
 }  // namespace
+
+std::string HexEncode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) ascii::AppendHexByte(out, c);
+  return out;
+}
 
 std::optional<std::string> HexDecode(std::string_view text) {
   if (text.size() % 2 != 0) {
@@ -29,4 +36,4 @@ std::optional<std::string> HexDecode(std::string_view text) {
   return bytes;
 }
 
-}  // namespace ostrel::protocol
+}  // namespace ostrel::cmdline

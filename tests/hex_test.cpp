@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "protocol/hex_decode.h"
+#include "cmdline/hex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ostrel::protocol {
+namespace ostrel::cmdline {
 namespace {
 
 using namespace std::literals;
@@ -43,5 +43,16 @@ TEST(HexDecode, RejectsTextThatIsNotHex) {
   }
 }
 
+// Every byte value survives the round trip, written in lower case.
+TEST(HexEncode, IsUndoneByHexDecode) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  const std::string hex = HexEncode(every_byte);
+  EXPECT_EQ(hex.substr(0, 8), "00010203");
+  EXPECT_EQ(hex.substr(hex.size() - 4), "feff");
+  EXPECT_EQ(HexDecode(hex), every_byte);
+  EXPECT_EQ(HexEncode(""), "");
+}
+
 }  // namespace
-}  // namespace ostrel::protocol
+}  // namespace ostrel::cmdline

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "hook_client/arguments.h"
+#include "cmdline/arguments.h"
 
 #include <cstddef>
 #include <vector>
 
-#include "protocol/hex_decode.h"
+#include "cmdline/hex.h"
+#include "cmdline/options.h"
 
-namespace ostrel {
+namespace ostrel::cmdline {
 
 Arguments ParseArguments(std::span<const std::string_view> words) {
   Arguments arguments;
@@ -18,7 +19,7 @@ Arguments ParseArguments(std::span<const std::string_view> words) {
     } else if (name == kEndpointOption) {
       arguments.endpoint = std::string(value);
     } else if (name == kEndpointHexOption) {
-      arguments.endpoint = protocol::HexDecode(value).value_or(std::string());
+      arguments.endpoint = HexDecode(value).value_or(std::string());
     }
   }
   return arguments;
@@ -36,4 +37,4 @@ bool IsComplete(const Arguments& arguments) {
   return !arguments.agent.empty() && arguments.endpoint && !arguments.endpoint->empty();
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::cmdline
