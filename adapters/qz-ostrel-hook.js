@@ -130,15 +130,22 @@ function claudeEvent({sessionId, callId, tool, input, cwd}) {
 }
 
 // pi: a handler that throws blocks the call, so everything here is caught.
+// The line goes to pi's notifications where it has a screen, else to
+// standard error (print mode).
 function registerWithPi(pi) {
-  const log = (line) => {
-    try {
-      if (line) console.error(LOG_PREFIX + line);
-    } catch {
-      // Nowhere to say it.
-    }
-  };
   pi.on('tool_call', async (event, ctx) => {
+    const log = (line) => {
+      if (!line) return;
+      try {
+        if (ctx?.hasUI) {
+          ctx.ui.notify(LOG_PREFIX + line, 'warning');
+        } else {
+          console.error(LOG_PREFIX + line);
+        }
+      } catch {
+        // Nowhere to say it.
+      }
+    };
     try {
       let sessionId = '';
       try {

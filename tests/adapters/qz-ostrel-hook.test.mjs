@@ -153,13 +153,31 @@ test('the hook gets its arguments and a Claude Code PreToolUse event', async () 
 // pi blocks a call whose handler throws: the plugin must not throw, whatever
 // the host hands it.
 test('pi: a broken context still lets the call run', async () => {
-  const plugin = await loadPlugin('quiet');
+  const plugin = await loadPlugin('fail-open');
   let handler;
   await plugin({on: (name, fn) => { handler = fn; }});
   const throwing = {get sessionManager() { throw new Error('boom'); }};
-  for (const [event, ctx] of [[undefined, undefined], [null, throwing], [{input: null}, {}]]) {
-    assert.equal(await handler(event, ctx), undefined);
+  const noScreen = {hasUI: true, ui: {notify() { throw new Error('no screen'); }}};
+  const original = console.error;
+  console.error = () => {};
+  try {
+    for (const [event, ctx] of [[undefined, undefined], [null, throwing], [{input: null}, noScreen]]) {
+      assert.equal(await handler(event, ctx), undefined);
+    }
+  } finally {
+    console.error = original;
   }
+});
+
+test('pi: with a screen the line is a warning notification', async () => {
+  const plugin = await loadPlugin('fail-open');
+  let handler;
+  await plugin({on: (name, fn) => { handler = fn; }});
+  const shown = [];
+  await handler({toolName: 'bash', input: {}}, {hasUI: true, ui: {notify: (...a) => shown.push(a)}});
+  assert.equal(shown.length, 1);
+  assert.match(shown[0][0], new RegExp(FAIL_OPEN_LINE));
+  assert.equal(shown[0][1], 'warning');
 });
 
 test('an unfilled placeholder is refused', () => {
