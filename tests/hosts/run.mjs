@@ -66,7 +66,10 @@ function shellCommand(url, marker) {
 
 // The cases every host gets, then the host's own. 'removed' installs the
 // hook, removes it with qz-ostrel-setup remove, and expects the blocked call
-// to run with the agent up and the hook never started.
+// to run with the agent up and the hook never started. A host's own case may
+// register a hook program that does not exist (hookMissing), or have the
+// shell call made by a sub-agent (kind 'subagent': the host's subAgentCall
+// wraps it in the call that starts one).
 function casesOf(host) {
   const cases = [
     {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
@@ -110,10 +113,14 @@ async function runCase(host, folder, c, env) {
     stderr: path.join(ctx.dir, 'hook-stderr.log'),
     started: path.join(ctx.dir, 'hook-started.log'),
   };
-  const hookProgram = c.agentStopped || c.removed
-    ? writeHookRecorder(ctx.dir, opts.hook, hookLogs)
-    : opts.hook;
-  const setup = makeSetupTool({
+  let hookProgram = opts.hook;
+  if (c.hookMissing) {
+    hookProgram = path.join(ctx.dir, 'missing', 'qz-ostrel-hook');
+  } else if (c.agentStopped || c.removed) {
+    hookProgram = writeHookRecorder(ctx.dir, opts.hook, hookLogs);
+  }
+  // A host that qz-ostrel-setup does not know yet brings its own registration.
+  const setup = host.setupTool?.({hook: hookProgram, socket, ctx}) ?? makeSetupTool({
     program: opts.setup, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
   });
   try {
@@ -123,8 +130,9 @@ async function runCase(host, folder, c, env) {
     return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
   }
 
+  const shell = host.shellCall(shellCommand(c.url, ctx.marker));
   const call = c.kind === 'fetch' ? host.fetchCall(c.url, c.variant)
-    : host.shellCall(shellCommand(c.url, ctx.marker));
+    : c.kind === 'subagent' ? host.subAgentCall(shell) : shell;
   env.model.reset(call, host.finishCall?.(c.variant) ?? null);
   const agent = c.agentStopped ? null : await startStandInAgent({
     program: opts['stand-in'], socket, blocklist: opts.blocklist, log: path.join(ctx.dir, 'agent.log'),
