@@ -7,7 +7,7 @@
 // model, prints a summary table and exits 1 on any mismatch.
 //
 //   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
-//                            [--blocklist FILE] [--cache DIR]
+//                            [--blocklist FILE] [--cache DIR] [--jobs N]
 //                            [--installs DIR --outcomes FILE] [--results FILE]
 //                            [host ...]
 //
@@ -15,7 +15,8 @@
 // DIR/<host>/node_modules: the newest versions that latest.mjs installed,
 // whose outcomes (FILE) say which could not be installed; the table then has
 // the pinned and the newest version side by side. --results writes every row
-// as JSON.
+// as JSON. --jobs runs that many hosts at a time (default 2), each against a
+// fake model server of its own.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -51,6 +52,7 @@ const {values: opts, positionals} = parseArgs({
     installs: {type: 'string', default: HERE},
     outcomes: {type: 'string'},
     results: {type: 'string'},
+    jobs: {type: 'string', default: '2'},
   },
 });
 
@@ -140,7 +142,8 @@ async function runCase(host, folder, c, env) {
   let result;
   try {
     const {argv, env: hostEnv, cwd} = host.command({...ctx, prompt: PROMPT});
-    result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project, timeoutMs: CASE_TIME_LIMIT_MS});
+    result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project,
+      timeoutMs: host.caseTimeLimitMs ?? CASE_TIME_LIMIT_MS});
   } finally {
     await agent?.stop();
   }
@@ -208,14 +211,25 @@ async function main() {
     }
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ostrel-hosts-'));
-  const model = await startFakeModel();
   const outcomes = latestMode ? readJson(opts.outcomes) : null;
-  const rows = [];
-  try {
-    for (const folder of hostFolders(positionals)) await runHost(folder, {work, model, outcomes}, rows);
-  } finally {
-    await model.close();
-  }
+  // Each lane takes the next host when it is free; the table keeps host order.
+  const folders = hostFolders(positionals);
+  const rowsOf = folders.map(() => []);
+  let next = 0;
+  const lane = async () => {
+    const model = await startFakeModel();
+    try {
+      while (next < folders.length) {
+        const i = next++;
+        await runHost(folders[i], {work, model, outcomes}, rowsOf[i]);
+      }
+    } finally {
+      await model.close();
+    }
+  };
+  const jobs = Math.max(1, Number.parseInt(opts.jobs, 10) || 1);
+  await Promise.all(Array.from({length: Math.min(jobs, folders.length)}, lane));
+  const rows = rowsOf.flat();
   printTable(rows);
   if (opts.results) fs.writeFileSync(opts.results, JSON.stringify(rows, null, 1) + '\n');
   const seconds = new Map();

@@ -16,6 +16,12 @@ const host = openCodeLikeHost({
   program: 'opencode',
   configDir: 'opencode',
   configFile: 'opencode.json',
+  env: {
+    OPENCODE_DISABLE_MODELS_FETCH: '1',
+    OPENCODE_DISABLE_AUTOUPDATE: '1',
+    OPENCODE_DISABLE_LSP_DOWNLOAD: '1',
+    OPENCODE_DISABLE_SHARE: '1',
+  },
 }, HERE);
 
 export default {

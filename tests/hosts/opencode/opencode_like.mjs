@@ -18,9 +18,9 @@ const PROVIDER = 'fake';
 const MODEL = 'fake-model';
 const ADAPTER_FILE = 'qz-ostrel-hook.js';
 
-// `spec`: name (folder and --host), label, package, program (its command),
-// configDir (its folder under ~/.config), configFile (its settings file),
-// pure (the variable that turns external plugins off, kept out of the case).
+// `spec`: name (folder, --host and --agent), label, package, program (its
+// command), configDir (its folder under ~/.config), configFile (its settings
+// file), env (what keeps it from reaching out at start-up).
 export function openCodeLikeHost(spec, here) {
   const seed = path.join(here, 'config-seed');
   const configDir = (ctx) => path.join(ctx.home, '.config', spec.configDir);
@@ -85,17 +85,7 @@ export function openCodeLikeHost(spec, here) {
       return {
         argv: [hostBin(ctx, spec.program), 'run', '--print-logs', '--log-level', 'WARN',
           '-m', `${PROVIDER}/${MODEL}`, ctx.prompt],
-        env: {
-          ...baseEnv(ctx),
-          OPENCODE_DISABLE_MODELS_FETCH: '1',
-          OPENCODE_DISABLE_AUTOUPDATE: '1',
-          OPENCODE_DISABLE_LSP_DOWNLOAD: '1',
-          OPENCODE_DISABLE_SHARE: '1',
-          KILO_DISABLE_MODELS_FETCH: '1',
-          KILO_DISABLE_AUTOUPDATE: '1',
-          KILO_DISABLE_LSP_DOWNLOAD: '1',
-          KILO_TELEMETRY_DISABLED: '1',
-        },
+        env: {...baseEnv(ctx), ...spec.env},
         cwd: ctx.project,
       };
     },
