@@ -28,3 +28,18 @@ export function writeAdapter(file, values) {
   fs.writeFileSync(file, fillAdapter(values));
   return file;
 }
+
+// The real-host tier's registration of a plugin host, until qz-ostrel-setup
+// writes the plugin: install() writes it to `file` for the hook at `hook`,
+// run as `agent` for the agent at `socket`; remove() deletes it.
+export function adapterSetupTool(file, {hook, agent, socket}) {
+  return {
+    install() {
+      writeAdapter(file, {HOOK_PROGRAM: hook, HOOK_AGENT: agent, HOOK_ENDPOINT_OPTION: '--endpoint',
+        HOOK_ENDPOINT: socket});
+    },
+    remove() {
+      fs.rmSync(file);
+    },
+  };
+}

@@ -11,7 +11,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {writeAdapter} from '../../adapters/fill_adapter.mjs';
+import {adapterSetupTool} from '../../adapters/fill_adapter.mjs';
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
 const PROVIDER = 'fake';
@@ -44,23 +44,14 @@ export function openCodeLikeHost(spec, here) {
     shellCall(command) {
       return {name: 'bash', args: {command, description: 'run'}};
     },
-    fetchCall(url, variant) {
-      if (variant) return null;
+    fetchCall(url) {
       return {name: 'webfetch', args: {url, format: 'text'}};
     },
     // Until qz-ostrel-setup knows these hosts, the plugin is written as the
     // set-up tool will write it: the template filled in with the hook's
     // command line.
     setupTool({hook, socket, ctx}) {
-      return {
-        install() {
-          writeAdapter(pluginFile(ctx), {HOOK_PROGRAM: hook, HOOK_AGENT: spec.name,
-            HOOK_ENDPOINT_OPTION: '--endpoint', HOOK_ENDPOINT: socket});
-        },
-        remove() {
-          fs.rmSync(pluginFile(ctx));
-        },
-      };
+      return adapterSetupTool(pluginFile(ctx), {hook, agent: spec.name, socket});
     },
     register(ctx, setup) {
       seedConfigFolder(configDir(ctx));

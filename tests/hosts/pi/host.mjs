@@ -3,10 +3,9 @@
 // provider pointed at the fake model in ~/.pi/agent/models.json and the
 // hook's plugin as an extension in ~/.pi/agent/extensions/. pi has no fetch
 // tool.
-import fs from 'node:fs';
 import path from 'node:path';
 
-import {writeAdapter} from '../../adapters/fill_adapter.mjs';
+import {adapterSetupTool} from '../../adapters/fill_adapter.mjs';
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
 const PROVIDER = 'fake';
@@ -28,15 +27,7 @@ export default {
   // Until qz-ostrel-setup knows pi, the plugin is written as the set-up tool
   // will write it: the template filled in with the hook's command line.
   setupTool({hook, socket, ctx}) {
-    return {
-      install() {
-        writeAdapter(pluginFile(ctx), {HOOK_PROGRAM: hook, HOOK_AGENT: 'pi',
-          HOOK_ENDPOINT_OPTION: '--endpoint', HOOK_ENDPOINT: socket});
-      },
-      remove() {
-        fs.rmSync(pluginFile(ctx));
-      },
-    };
+    return adapterSetupTool(pluginFile(ctx), {hook, agent: 'pi', socket});
   },
   register(ctx, setup) {
     writeJson(path.join(agentDir(ctx), 'models.json'), {
