@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// qz-ostrel-hook plugin for OpenCode, Kilo and pi, written by qz-ostrel-setup.
-// `qz-ostrel-setup remove` deletes this file; edits to it are lost then.
+// qz-ostrel-hook plugin for OpenCode, Kilo and pi. Installed as a template
+// in share/qz-ostrel-hook/adapters/; a copy in a host's plugin folder has the
+// four lines under "Filled in" below written with the hook's command line.
 //
 // Before every tool call the host hands this plugin, it runs qz-ostrel-hook
 // with the call as a Claude Code PreToolUse event on its standard input, and
@@ -64,6 +65,13 @@ function askHook(event) {
       clearTimeout(timer);
       resolve(result);
     };
+    let input;
+    try {
+      input = JSON.stringify(event);
+    } catch (e) {
+      finish({allow: `could not write the tool call as JSON: ${e?.message ?? e}`});
+      return;
+    }
     try {
       child = spawn(HOOK_PROGRAM,
         ['--agent', HOOK_AGENT, HOOK_ENDPOINT_OPTION, HOOK_ENDPOINT],
@@ -111,7 +119,7 @@ function askHook(event) {
       }
     });
     try {
-      child.stdin.end(JSON.stringify(event));
+      child.stdin.end(input);
     } catch {
       // Reported through 'error' or 'close'.
     }

@@ -180,6 +180,17 @@ test('pi: with a screen the line is a warning notification', async () => {
   assert.equal(shown[0][1], 'warning');
 });
 
+// A tool input JSON cannot hold (a cycle, a BigInt) lets the call run at once.
+test('a tool input that is not JSON lets the call run', async () => {
+  const cyclic = {};
+  cyclic.self = cyclic;
+  for (const input of [cyclic, {n: 1n}]) {
+    const r = await throughPi(await loadPlugin('deny'), input);
+    assert.equal(r.blocked, false);
+    assert.match(r.logged[0], /could not write the tool call as JSON/);
+  }
+});
+
 test('an unfilled placeholder is refused', () => {
   assert.throws(() => fillAdapter({HOOK_PROGRAM: '/x'}), /not filled in/);
   assert.throws(() => fillAdapter({NO_SUCH: '/x'}), /has no/);
