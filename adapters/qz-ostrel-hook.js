@@ -15,7 +15,7 @@
 
 import {spawn} from 'node:child_process';
 
-// Filled in by qz-ostrel-setup, each as a JSON string literal.
+// Filled in when the plugin is installed, each as a JSON string literal.
 const HOOK_PROGRAM = "@HOOK_PROGRAM@";
 const HOOK_AGENT = "@HOOK_AGENT@";
 const HOOK_ENDPOINT_OPTION = "@HOOK_ENDPOINT_OPTION@";
