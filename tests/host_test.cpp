@@ -60,6 +60,10 @@ TEST(ShouldInspect, ChoosesByHostAndExactToolName) {
       {"Cursor", "anything", false, true},
       {"Copilot", "Read", false, true},
       {"windsurf", "unknown", true, true},
+      // the plugin hosts: the plugin hands over every call, which is inspected.
+      {"opencode", "bash", false, true},
+      {"kilo", "webfetch", false, true},
+      {"pi", "read", false, true},
   };
   for (const InspectCase& c : cases) {
     ToolCall call;
@@ -93,6 +97,10 @@ TEST(DenyDecision, TakesTheShapeOfTheHost) {
       {"Gemini", kClaudeShape},
       {"codex", kClaudeShape},
       {"", kClaudeShape},
+      // The plugin that OpenCode, Kilo and pi load refuses a call only on this shape.
+      {"opencode", kClaudeShape},
+      {"kilo", kClaudeShape},
+      {"pi", kClaudeShape},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindHost(c.agent).deny_decision("M"), c.decision) << c.agent;
