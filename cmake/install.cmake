@@ -2,8 +2,9 @@
 # Installation and packaging.
 #
 # `cmake --install` (add --strip for stripped programs) puts the programs in
-# bin/, their man pages, gzipped, in share/man/man1/, and the README, LICENSE,
-# docs/ and examples/ in share/doc/qz-ostrel-hook/. The stand-in agent in
+# bin/, their man pages, gzipped, in share/man/man1/, the plugin template for
+# OpenCode, Kilo and pi in share/qz-ostrel-hook/adapters/, and the README,
+# LICENSE, docs/ and examples/ in share/doc/qz-ostrel-hook/. The stand-in agent in
 # tools/, the tests and the benchmarks are never installed. `cpack` makes a
 # tarball for every target and, for Linux built on Debian or Ubuntu, a Debian
 # package, which holds the Debian copyright file and changelog in place of the
@@ -41,6 +42,11 @@ endforeach()
 
 install(TARGETS ${OSTREL_INSTALLED_PROGRAMS}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT runtime)
+# The plugin that OpenCode, Kilo and pi load to run the hook, as a template
+# whose placeholders the set-up tool fills in.
+install(FILES ${PROJECT_SOURCE_DIR}/adapters/qz-ostrel-hook.js
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/adapters
         COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}

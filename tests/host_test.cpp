@@ -62,6 +62,10 @@ TEST(ShouldInspect, ChoosesByHostAndExactToolName) {
       {"Cursor", "anything", false, true},
       {"Copilot", "Read", false, true},
       {"windsurf", "unknown", true, true},
+      // the plugin hosts: the plugin hands over every call, which is inspected.
+      {"opencode", "bash", false, true},
+      {"kilo", "webfetch", false, true},
+      {"pi", "read", false, true},
   };
   for (const InspectCase& c : cases) {
     ToolCall call;

@@ -7,7 +7,7 @@
 // model, prints a summary table and exits 1 on any mismatch.
 //
 //   node tests/hosts/run.mjs [--hook PATH] [--setup PATH] [--stand-in PATH]
-//                            [--facts PATH] [--blocklist FILE] [--cache DIR]
+//                            [--facts PATH] [--blocklist FILE] [--cache DIR] [--jobs N]
 //                            [--installs DIR --outcomes FILE] [--results FILE]
 //                            [host ...]
 //
@@ -15,7 +15,8 @@
 // DIR/<host>/node_modules: the newest versions that latest.mjs installed,
 // whose outcomes (FILE) say which could not be installed; the table then has
 // the pinned and the newest version side by side. --results writes every row
-// as JSON.
+// as JSON. --jobs runs that many hosts at a time (default 2), each against a
+// fake model server of its own.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -52,6 +53,7 @@ const {values: opts, positionals} = parseArgs({
     installs: {type: 'string', default: HERE},
     outcomes: {type: 'string'},
     results: {type: 'string'},
+    jobs: {type: 'string', default: '2'},
   },
 });
 
@@ -74,7 +76,10 @@ function shellCommand(url, marker) {
 
 // The cases every host gets, then the host's own. 'removed' installs the
 // hook, removes it with qz-ostrel-setup remove, and expects the blocked call
-// to run with the agent up and the hook never started.
+// to run with the agent up and the hook never started. A host's own case may
+// register a hook program that does not exist (hookMissing), or have the
+// shell call made by a sub-agent (kind 'subagent': the host's subAgentCall
+// wraps it in the call that starts one).
 function casesOf(host) {
   const cases = [
     {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
@@ -118,12 +123,15 @@ async function runCase(host, folder, c, env) {
     stderr: path.join(ctx.dir, 'hook-stderr.log'),
     started: path.join(ctx.dir, 'hook-started.log'),
   };
-  const hookProgram = c.agentStopped || c.removed
-    ? writeHookRecorder(ctx.dir, opts.hook, hookLogs)
-    : opts.hook;
-  const setup = makeSetupTool({
-    program: opts.setup, facts: opts.facts, host: host.name, agent: host.agentId,
-    hook: hookProgram, socket, ctx,
+  let hookProgram = opts.hook;
+  if (c.hookMissing) {
+    hookProgram = path.join(ctx.dir, 'missing', 'qz-ostrel-hook');
+  } else if (c.agentStopped || c.removed) {
+    hookProgram = writeHookRecorder(ctx.dir, opts.hook, hookLogs);
+  }
+  // A host that qz-ostrel-setup does not know yet brings its own registration.
+  const setup = host.setupTool?.({hook: hookProgram, socket, ctx}) ?? makeSetupTool({
+    program: opts.setup, facts: opts.facts, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
   });
   try {
     host.register(ctx, setup, c.variant);
@@ -132,8 +140,9 @@ async function runCase(host, folder, c, env) {
     return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
   }
 
+  const shell = host.shellCall(shellCommand(c.url, ctx.marker));
   const call = c.kind === 'fetch' ? host.fetchCall(c.url, c.variant)
-    : host.shellCall(shellCommand(c.url, ctx.marker));
+    : c.kind === 'subagent' ? host.subAgentCall(shell) : shell;
   env.model.reset(call, host.finishCall?.(c.variant) ?? null);
   const agent = c.agentStopped ? null : await startStandInAgent({
     program: opts['stand-in'], socket, blocklist: opts.blocklist, log: path.join(ctx.dir, 'agent.log'),
@@ -141,7 +150,8 @@ async function runCase(host, folder, c, env) {
   let result;
   try {
     const {argv, env: hostEnv, cwd} = host.command({...ctx, prompt: PROMPT});
-    result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project, timeoutMs: CASE_TIME_LIMIT_MS});
+    result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project,
+      timeoutMs: host.caseTimeLimitMs ?? CASE_TIME_LIMIT_MS});
   } finally {
     await agent?.stop();
   }
@@ -209,14 +219,25 @@ async function main() {
     }
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ostrel-hosts-'));
-  const model = await startFakeModel();
   const outcomes = latestMode ? readJson(opts.outcomes) : null;
-  const rows = [];
-  try {
-    for (const folder of hostFolders(positionals)) await runHost(folder, {work, model, outcomes}, rows);
-  } finally {
-    await model.close();
-  }
+  // Each lane takes the next host when it is free; the table keeps host order.
+  const folders = hostFolders(positionals);
+  const rowsOf = folders.map(() => []);
+  let next = 0;
+  const lane = async () => {
+    const model = await startFakeModel();
+    try {
+      while (next < folders.length) {
+        const i = next++;
+        await runHost(folders[i], {work, model, outcomes}, rowsOf[i]);
+      }
+    } finally {
+      await model.close();
+    }
+  };
+  const jobs = Math.max(1, Number.parseInt(opts.jobs, 10) || 1);
+  await Promise.all(Array.from({length: Math.min(jobs, folders.length)}, lane));
+  const rows = rowsOf.flat();
   printTable(rows);
   if (opts.results) fs.writeFileSync(opts.results, JSON.stringify(rows, null, 1) + '\n');
   const seconds = new Map();

@@ -237,11 +237,16 @@ export async function startFakeModel() {
       if (!dialect) return answerAside(res, url.pathname);
       const tools = dialect.toolNames(body);
       const hasResult = dialect.hasToolResult(body);
-      const wantsCall = state.script && tools.length > 0 && !hasResult;
+      // A script that is a list of calls gives them out in turn, one to each
+      // request that wants a call (the last one thereafter): the call that
+      // starts a sub-agent, then the sub-agent's own call.
+      const script = Array.isArray(state.script)
+        ? state.script[Math.min(state.calls, state.script.length - 1)] : state.script;
+      const wantsCall = script && tools.length > 0 && !hasResult;
       const wantsFinish = state.finish && hasResult && tools.includes(state.finish.name);
       if (wantsCall) state.calls += 1;
       const streaming = url.pathname.endsWith(':streamGenerateContent');
-      const answer = wantsCall ? state.script : wantsFinish ? state.finish : null;
+      const answer = wantsCall ? script : wantsFinish ? state.finish : null;
       dialect.reply(res, body, answer, streaming);
     });
   });
@@ -250,8 +255,9 @@ export async function startFakeModel() {
   return {
     port,
     baseUrl: `http://127.0.0.1:${port}`,
-    // Starts a case: the tool call to make ({name, args}) and the host's
-    // finishing call, if it has one; forgets earlier requests.
+    // Starts a case: the tool call to make ({name, args}, or a list given out
+    // in turn, see above) and the host's finishing call, if it has one;
+    // forgets earlier requests.
     reset(script, finish = null) {
       state.script = script;
       state.finish = finish;

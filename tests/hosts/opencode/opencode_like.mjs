@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: Apache-2.0
+// OpenCode and its fork Kilo, which share a plugin interface and a command
+// line: `<program> run` with a custom OpenAI-compatible provider pointed at
+// the fake model, and the hook's plugin in the user's plugins folder.
+//
+// At start-up each installs its plugin package into every configuration
+// folder with npm, which offline only gives up after a minute of retries. It
+// skips that when the folder's package-lock.json already lists the package
+// and the folder has a node_modules: the case links in the install that
+// scripts/test-hosts made from the host's config-seed/ lock file.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {adapterSetupTool} from '../../adapters/fill_adapter.mjs';
+import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+
+const PROVIDER = 'fake';
+const MODEL = 'fake-model';
+const ADAPTER_FILE = 'qz-ostrel-hook.js';
+
+// `spec`: name (folder, --host and --agent), label, package, program (its
+// command), configDir (its folder under ~/.config), configFile (its settings
+// file), env (what keeps it from reaching out at start-up).
+export function openCodeLikeHost(spec, here) {
+  const seed = path.join(here, 'config-seed');
+  const configDir = (ctx) => path.join(ctx.home, '.config', spec.configDir);
+  const pluginFile = (ctx) => path.join(configDir(ctx), 'plugins', ADAPTER_FILE);
+
+  // The plugin package already installed in `dir`, as far as the host checks.
+  function seedConfigFolder(dir) {
+    fs.mkdirSync(dir, {recursive: true});
+    for (const f of ['package.json', 'package-lock.json']) {
+      fs.copyFileSync(path.join(seed, f), path.join(dir, f));
+    }
+    fs.symlinkSync(path.join(seed, 'node_modules'), path.join(dir, 'node_modules'));
+  }
+
+  return {
+    name: spec.name,
+    label: spec.label,
+    package: spec.package,
+    agentId: spec.name,
+    dialect: 'openai-chat',
+    shellCall(command) {
+      return {name: 'bash', args: {command, description: 'run'}};
+    },
+    fetchCall(url) {
+      return {name: 'webfetch', args: {url, format: 'text'}};
+    },
+    // Until qz-ostrel-setup knows these hosts, the plugin is written as the
+    // set-up tool will write it: the template filled in with the hook's
+    // command line.
+    setupTool({hook, socket, ctx}) {
+      return adapterSetupTool(pluginFile(ctx), {hook, agent: spec.name, socket});
+    },
+    register(ctx, setup) {
+      seedConfigFolder(configDir(ctx));
+      writeJson(path.join(configDir(ctx), spec.configFile), {
+        provider: {
+          [PROVIDER]: {
+            npm: '@ai-sdk/openai-compatible',
+            name: 'Fake model',
+            options: {baseURL: `${ctx.baseUrl}/v1`, apiKey: 'test-key'},
+            models: {[MODEL]: {name: 'Fake model', tool_call: true}},
+          },
+        },
+        model: `${PROVIDER}/${MODEL}`,
+        autoupdate: false,
+        share: 'disabled',
+        // `run` refuses what would need asking; the marker lies outside the project.
+        permission: {bash: 'allow', webfetch: 'allow', external_directory: 'allow', task: 'allow'},
+      });
+      setup.install();
+    },
+    command(ctx) {
+      return {
+        argv: [hostBin(ctx, spec.program), 'run', '--print-logs', '--log-level', 'WARN',
+          '-m', `${PROVIDER}/${MODEL}`, ctx.prompt],
+        env: {...baseEnv(ctx), ...spec.env},
+        cwd: ctx.project,
+      };
+    },
+  };
+}
