@@ -185,9 +185,9 @@ int Run(int argc, char** argv) {
     }
     return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
   }
-  Outcome outcome = Install(
-      host, *file.path, cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
-      options.dry_run);
+  Outcome outcome = Install(host, *file.path,
+                            cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
+                            options.dry_run);
   if (outcome.status == kExitOk) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
     if (host.setup.project_trust && options.scope == Scope::kProject) {
