@@ -43,7 +43,8 @@ void WriteDenyDecision(const HookRules& host, std::string_view message) {
   std::cout.flush();
 }
 
-void CheckToolCall(const cmdline::Arguments& arguments, const HookRules& host, const ToolCall& call) {
+void CheckToolCall(const cmdline::Arguments& arguments, const HookRules& host,
+                   const ToolCall& call) {
   SocketAgent agent(*arguments.endpoint);
   const check::Answer answer = check::Check(
       arguments.agent, call.tool_name, ExtractUrls(call.strings, protocol::kUrlsToFind), agent);
