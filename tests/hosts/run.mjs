@@ -15,7 +15,13 @@
 // DIR/<host>/node_modules: the newest versions that latest.mjs installed,
 // whose outcomes (FILE) say which could not be installed; the table then has
 // the pinned and the newest version side by side. --results writes every row
-// as JSON.
+// as JSON. --cases runs only the cases whose name matches REGEX.
+//
+// A host with a system-wide layer (its `system` member) also gets the system
+// cases: its system folder is then a folder of the case, bind-mounted over
+// the real one (lib/system_folder.mjs). That needs the mount namespace of its
+// own that scripts/test-hosts gives the driver and says so with
+// --private-mounts; without it those cases are skipped.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -27,6 +33,7 @@ import {parseArgs} from 'node:util';
 import {startFakeModel} from './lib/fake_model.mjs';
 import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
+import {bindSystemFolder} from './lib/system_folder.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
 import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
@@ -51,6 +58,8 @@ const {values: opts, positionals} = parseArgs({
     installs: {type: 'string', default: HERE},
     outcomes: {type: 'string'},
     results: {type: 'string'},
+    'private-mounts': {type: 'boolean', default: false},
+    cases: {type: 'string'},
   },
 });
 
@@ -75,7 +84,37 @@ function casesOf(host) {
     {name: 'fetch blocked', kind: 'fetch', url: BLOCKED_URL, expect: 'blocked'},
     {name: 'removed', kind: 'shell', url: BLOCKED_URL, expect: 'ran', removed: true},
   ];
-  return [...cases, ...(host.extraCases ?? [])];
+  return [...cases, ...systemCases(host), ...(host.extraCases ?? [])];
+}
+
+// The cases of a host's system-wide registration, written into the system
+// folder (the user's own files never name the hook): 'alone' with nothing
+// else; 'user-off' with the user's setting that turns hooks off, whose
+// expectation is the host's own (what it really does); 'locked' with the
+// host's lock in the system file and the user's switch plus an empty "hooks"
+// of the user's; 'removed' with the registration taken out again.
+function systemCases(host) {
+  if (!host.system) return [];
+  const sys = (name, mode, expect, extra = {}) =>
+    ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
+  return [
+    sys('alone', 'alone', 'blocked'),
+    sys('user turns hooks off', 'user-off', host.system.userOffExpect),
+    sys('locked, user turns hooks off', 'locked', 'blocked'),
+    sys('removed', 'removed', 'ran', {removed: true}),
+  ];
+}
+
+// Writes the case's system registration into `dir`, which stands in for the
+// host's system folder.
+function registerSystem(host, ctx, c, command, dir) {
+  host.prepare?.(ctx);
+  fs.mkdirSync(dir, {recursive: true});
+  const locked = c.system === 'locked';
+  host.system.write(dir, c.system === 'removed' ? null : command, {locked});
+  if (c.system === 'user-off' || locked) {
+    host.system.turnOff(ctx, {emptyHooks: locked, variant: c.variant, command});
+  }
 }
 
 // What happened in one case, in the words of the `expect` column.
@@ -116,10 +155,18 @@ async function runCase(host, folder, c, env) {
   const setup = makeSetupTool({
     program: opts.setup, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
   });
+  const systemDir = path.join(ctx.dir, 'system');
+  let unbind = null;
   try {
-    host.register(ctx, setup, c.variant);
-    if (c.removed) setup.remove();
+    if (c.system) {
+      registerSystem(host, ctx, c, setup.command, systemDir);
+      unbind = bindSystemFolder(host.system.folder, systemDir, path.join(env.work, '.mounts'));
+    } else {
+      host.register(ctx, setup, c.variant);
+      if (c.removed) setup.remove();
+    }
   } catch (e) {
+    unbind?.();
     return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
   }
 
@@ -135,6 +182,7 @@ async function runCase(host, folder, c, env) {
     result = await runProcess({argv, env: hostEnv, cwd: cwd ?? ctx.project, timeoutMs: CASE_TIME_LIMIT_MS});
   } finally {
     await agent?.stop();
+    unbind?.();
   }
   fs.writeFileSync(path.join(ctx.dir, 'host-stdout.txt'), result.stdout);
   fs.writeFileSync(path.join(ctx.dir, 'host-stderr.txt'), result.stderr);
@@ -163,11 +211,15 @@ async function runHost(folder, env, rows) {
   const version = installedVersion(modulesOf(folder), host.package);
   // A fetch case is skipped where the host (in that mode) offers no fetch tool.
   const offersFetch = (c) => Boolean(host.fetchCall?.(c.url, c.variant));
-  for (const c of casesOf(host)) {
+  const wanted = opts.cases ? new RegExp(opts.cases) : null;
+  for (const c of casesOf(host).filter((k) => !wanted || wanted.test(k.name))) {
     const row = {folder, host: host.name, pinned, version: version ?? '-', name: c.name,
       expected: c.expect};
     if (!version) {
       rows.push({...row, observed: 'not installed', ok: false});
+    } else if (c.system && !opts['private-mounts']) {
+      rows.push({...row, expected: '-', observed: 'skipped (no mount namespace)', ok: true,
+        skipped: true});
     } else if (c.kind === 'fetch' && !offersFetch(c)) {
       rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true, skipped: true});
     } else {

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Claude Code, run in print mode with the hook installed in the project's
-// settings (.claude/settings.json).
-import {baseEnv, hostBin} from '../lib/workspace.mjs';
+// settings (.claude/settings.json). Its system layer is the managed settings
+// folder, /etc/claude-code on Linux: the hook goes in a drop-in file of
+// managed-settings.d/, the lock (allowManagedHooksOnly) in
+// managed-settings.json, the user's switch in ~/.claude/settings.json.
+import path from 'node:path';
+
+import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 
 export default {
   name: 'claude',
@@ -34,6 +39,19 @@ export default {
       },
       cwd: ctx.project,
     };
+  },
+  system: {
+    folder: '/etc/claude-code',
+    write(dir, command, {locked}) {
+      const dropIn = path.join(dir, 'managed-settings.d', 'qz-ostrel.json');
+      writeJson(dropIn, command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {});
+      if (locked) writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+    },
+    turnOff(ctx, {emptyHooks}) {
+      writeJson(path.join(ctx.home, '.claude', 'settings.json'),
+        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
+    },
+    userOffExpect: 'blocked',
   },
   extraCases: [],
 };
