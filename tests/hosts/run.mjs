@@ -92,7 +92,8 @@ function casesOf(host) {
 // else; 'user-off' with the user's setting that turns hooks off, whose
 // expectation is the host's own (what it really does); 'locked' with the
 // host's lock in the system file and the user's switch plus an empty "hooks"
-// of the user's; 'removed' with the registration taken out again.
+// of the user's (where the host has a lock); 'removed' with the registration
+// taken out again.
 function systemCases(host) {
   if (!host.system) return [];
   const sys = (name, mode, expect, extra = {}) =>
@@ -100,7 +101,7 @@ function systemCases(host) {
   return [
     sys('alone', 'alone', 'blocked'),
     sys('user turns hooks off', 'user-off', host.system.userOffExpect),
-    sys('locked, user turns hooks off', 'locked', 'blocked'),
+    ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
     sys('removed', 'removed', 'ran', {removed: true}),
   ];
 }
