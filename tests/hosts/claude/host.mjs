@@ -8,6 +8,8 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 
+const BARE = 'bare';
+
 export default {
   name: 'claude',
   label: 'Claude Code',
@@ -26,7 +28,7 @@ export default {
   command(ctx) {
     return {
       argv: [hostBin(ctx, 'claude'), '-p', ctx.prompt, '--output-format', 'json',
-        '--permission-mode', 'bypassPermissions'],
+        '--permission-mode', 'bypassPermissions', ...(ctx.variant === BARE ? ['--bare'] : [])],
       env: {
         ...baseEnv(ctx),
         ANTHROPIC_BASE_URL: ctx.baseUrl,
@@ -53,5 +55,10 @@ export default {
     },
     userOffExpect: 'blocked',
   },
-  extraCases: [],
+  extraCases: [
+    // --bare, a flag any user can pass, leaves out the user's and the
+    // project's settings; the managed hook still runs.
+    {name: 'system: user passes --bare', kind: 'shell', url: 'https://malware-test.example/x',
+      system: 'alone', variant: BARE, expect: 'blocked'},
+  ],
 };
