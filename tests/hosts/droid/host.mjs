@@ -49,12 +49,12 @@ export default {
         ...(command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {}),
       });
     },
-    // Its settings schema has the switch both at the top and in "hooks".
+    // The switch is a member of the user's "hooks"; the lock drops the
+    // "hooks" of every level but the organisation's, the switch with them.
     turnOff(ctx) {
-      mergeJson(path.join(ctx.home, '.factory', 'settings.json'),
-        {hooksDisabled: true, hooks: {hooksDisabled: true}});
+      mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
     },
-    userOffExpect: 'blocked',
+    userOffExpect: 'ran',
   },
   extraCases: [],
 };
