@@ -93,7 +93,8 @@ function casesOf(host) {
 // expectation is the host's own (what it really does); 'locked' with the
 // host's lock in the system file and the user's switch plus an empty "hooks"
 // of the user's (where the host has a lock); 'removed' with the registration
-// taken out again.
+// taken out again. The test writes the system files by hand, as deploy.md
+// tells an administrator to: 'removed' leaves the file without the entry.
 function systemCases(host) {
   if (!host.system) return [];
   const sys = (name, mode, expect, extra = {}) =>

@@ -47,7 +47,7 @@ export default {
     writeConfig(ctx);
   },
   register(ctx, setup, variant) {
-    writeConfig(ctx);
+    this.prepare(ctx);
     setup.install();
     if (variant === 'untrusted') return;
     try {
@@ -77,7 +77,8 @@ export default {
     },
     // The feature switch for hooks, in the user's config.toml.
     turnOff(ctx) {
-      fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'), '\n[features]\ncodex_hooks = false\n');
+      fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),
+        '\n[features]\ncodex_hooks = false\n');
     },
     // The user's switch wins: config.toml layers above the system folder.
     userOffExpect: 'ran',
