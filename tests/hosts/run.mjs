@@ -16,7 +16,14 @@
 // whose outcomes (FILE) say which could not be installed; the table then has
 // the pinned and the newest version side by side. --results writes every row
 // as JSON. --jobs runs that many hosts at a time (default 2), each against a
-// fake model server of its own.
+// fake model server of its own. --cases runs only the cases whose name
+// matches REGEX.
+//
+// A host with a system-wide layer (its `system` member) also gets the system
+// cases: its system folder is then a folder of the case, bind-mounted over
+// the real one (lib/system_folder.mjs). That needs the mount namespace of its
+// own that scripts/test-hosts gives the driver and says so with
+// --private-mounts; without it those cases are skipped.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -29,6 +36,7 @@ import {parseArgs} from 'node:util';
 import {startFakeModel} from './lib/fake_model.mjs';
 import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
+import {bindSystemFolder} from './lib/system_folder.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
 import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
@@ -54,6 +62,8 @@ const {values: opts, positionals} = parseArgs({
     outcomes: {type: 'string'},
     results: {type: 'string'},
     jobs: {type: 'string', default: '2'},
+    'private-mounts': {type: 'boolean', default: false},
+    cases: {type: 'string'},
   },
 });
 
@@ -88,7 +98,39 @@ function casesOf(host) {
     {name: 'fetch blocked', kind: 'fetch', url: BLOCKED_URL, expect: 'blocked'},
     {name: 'removed', kind: 'shell', url: BLOCKED_URL, expect: 'ran', removed: true},
   ];
-  return [...cases, ...(host.extraCases ?? [])];
+  return [...cases, ...systemCases(host), ...(host.extraCases ?? [])];
+}
+
+// The cases of a host's system-wide registration, written into the system
+// folder (the user's own files never name the hook): 'alone' with nothing
+// else; 'user-off' with the user's setting that turns hooks off, whose
+// expectation is the host's own (what it really does); 'locked' with the
+// host's lock in the system file and the user's switch plus an empty "hooks"
+// of the user's (where the host has a lock); 'removed' with the registration
+// taken out again. The test writes the system files by hand, as deploy.md
+// tells an administrator to: 'removed' leaves the file without the entry.
+function systemCases(host) {
+  if (!host.system) return [];
+  const sys = (name, mode, expect, extra = {}) =>
+    ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
+  return [
+    sys('alone', 'alone', 'blocked'),
+    sys('user turns hooks off', 'user-off', host.system.userOffExpect),
+    ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
+    sys('removed', 'removed', 'ran', {removed: true}),
+  ];
+}
+
+// Writes the case's system registration into `dir`, which stands in for the
+// host's system folder.
+function registerSystem(host, ctx, c, command, dir) {
+  host.prepare?.(ctx);
+  fs.mkdirSync(dir, {recursive: true});
+  const locked = c.system === 'locked';
+  host.system.write(dir, c.system === 'removed' ? null : command, {locked});
+  if (c.system === 'user-off' || locked) {
+    host.system.turnOff(ctx, {emptyHooks: locked, variant: c.variant, command});
+  }
 }
 
 // What happened in one case, in the words of the `expect` column.
@@ -133,10 +175,18 @@ async function runCase(host, folder, c, env) {
   const setup = host.setupTool?.({hook: hookProgram, socket, ctx}) ?? makeSetupTool({
     program: opts.setup, facts: opts.facts, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
   });
+  const systemDir = path.join(ctx.dir, 'system');
+  let unbind = null;
   try {
-    host.register(ctx, setup, c.variant);
-    if (c.removed) setup.remove();
+    if (c.system) {
+      registerSystem(host, ctx, c, setup.command, systemDir);
+      unbind = bindSystemFolder(host.system.folder, systemDir, path.join(env.work, '.mounts'));
+    } else {
+      host.register(ctx, setup, c.variant);
+      if (c.removed) setup.remove();
+    }
   } catch (e) {
+    unbind?.();
     return {observed: `registration failed: ${e.message}`, dir: ctx.dir};
   }
 
@@ -154,6 +204,7 @@ async function runCase(host, folder, c, env) {
       timeoutMs: host.caseTimeLimitMs ?? CASE_TIME_LIMIT_MS});
   } finally {
     await agent?.stop();
+    unbind?.();
   }
   fs.writeFileSync(path.join(ctx.dir, 'host-stdout.txt'), result.stdout);
   fs.writeFileSync(path.join(ctx.dir, 'host-stderr.txt'), result.stderr);
@@ -182,11 +233,15 @@ async function runHost(folder, env, rows) {
   const version = installedVersion(modulesOf(folder), host.package);
   // A fetch case is skipped where the host (in that mode) offers no fetch tool.
   const offersFetch = (c) => Boolean(host.fetchCall?.(c.url, c.variant));
-  for (const c of casesOf(host)) {
+  const wanted = opts.cases ? new RegExp(opts.cases) : null;
+  for (const c of casesOf(host).filter((k) => !wanted || wanted.test(k.name))) {
     const row = {folder, host: host.name, pinned, version: version ?? '-', name: c.name,
       expected: c.expect};
     if (!version) {
       rows.push({...row, observed: 'not installed', ok: false});
+    } else if (c.system && !opts['private-mounts']) {
+      rows.push({...row, expected: '-', observed: 'skipped (no mount namespace)', ok: true,
+        skipped: true});
     } else if (c.kind === 'fetch' && !offersFetch(c)) {
       rows.push({...row, expected: '-', observed: 'skipped (no fetch tool)', ok: true, skipped: true});
     } else {

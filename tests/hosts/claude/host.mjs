@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // Claude Code, run in print mode with the hook installed in the project's
-// settings (.claude/settings.json).
-import {baseEnv, hostBin} from '../lib/workspace.mjs';
+// settings (.claude/settings.json). Its system layer is the managed settings
+// folder, /etc/claude-code on Linux: the hook goes in a drop-in file of
+// managed-settings.d/, the lock (allowManagedHooksOnly) in
+// managed-settings.json, the user's switch in ~/.claude/settings.json.
+import path from 'node:path';
+
+import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
+
+const BARE = 'bare';
 
 export default {
   name: HOST.id,
@@ -24,7 +31,7 @@ export default {
   command(ctx) {
     return {
       argv: [hostBin(ctx, 'claude'), '-p', ctx.prompt, '--output-format', 'json',
-        '--permission-mode', 'bypassPermissions'],
+        '--permission-mode', 'bypassPermissions', ...(ctx.variant === BARE ? ['--bare'] : [])],
       env: {
         ...baseEnv(ctx),
         ANTHROPIC_BASE_URL: ctx.baseUrl,
@@ -38,5 +45,23 @@ export default {
       cwd: ctx.project,
     };
   },
-  extraCases: [],
+  system: {
+    folder: '/etc/claude-code',
+    write(dir, command, {locked}) {
+      const dropIn = path.join(dir, 'managed-settings.d', 'qz-ostrel.json');
+      writeJson(dropIn, command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {});
+      if (locked) writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+    },
+    turnOff(ctx, {emptyHooks}) {
+      writeJson(path.join(ctx.home, '.claude', 'settings.json'),
+        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
+    },
+    userOffExpect: 'blocked',
+  },
+  extraCases: [
+    // --bare, a flag any user can pass, leaves out the user's and the
+    // project's settings; the managed hook still runs.
+    {name: 'system: user passes --bare', kind: 'shell', url: 'https://malware-test.example/x',
+      system: 'alone', variant: BARE, expect: 'blocked'},
+  ],
 };

@@ -9,7 +9,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {baseEnv, hostBin} from '../lib/workspace.mjs';
+import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
@@ -45,8 +45,11 @@ export default {
     return {name: 'exec_command', args: {cmd: command}};
   },
   fetchCall: null,
-  register(ctx, setup, variant) {
+  prepare(ctx) {
     writeConfig(ctx);
+  },
+  register(ctx, setup, variant) {
+    this.prepare(ctx);
     setup.install();
     if (variant === 'untrusted') return;
     try {
@@ -65,6 +68,24 @@ export default {
       env: {...baseEnv(ctx), [PROVIDER_KEY_VARIABLE]: 'test-key'},
       cwd: ctx.project,
     };
+  },
+  // Its system layer is the folder /etc/codex, whose hooks.json is read as
+  // the user's is; hooks there run without the user's trust.
+  system: {
+    folder: '/etc/codex',
+    write(dir, command) {
+      if (!command) return;
+      writeJson(path.join(dir, 'hooks.json'),
+        {hooks: {PreToolUse: [nestedHookGroup(command, {timeout: 30})]}});
+    },
+    // The feature switch for hooks, in the user's config.toml.
+    turnOff(ctx) {
+      fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),
+        '\n[features]\ncodex_hooks = false\n');
+    },
+    // The user's switch wins: config.toml layers above the system folder.
+    userOffExpect: 'ran',
+    lockable: false,
   },
   extraCases: [
     {name: 'untrusted hook', variant: 'untrusted', kind: 'shell', url: 'https://malware-test.example/x',

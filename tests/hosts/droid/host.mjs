@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Factory Droid, run with `droid exec` against a custom model (Anthropic
 // messages API on the fake model server, in ~/.factory/settings.json) and the
-// hook installed in ~/.factory/hooks.json.
+// hook installed in ~/.factory/hooks.json. Its system layer is the
+// organisation's settings file /etc/factory/settings.json, whose "hooks" run
+// beside the user's; there "allowManagedHooksOnly": true is the lock.
 import path from 'node:path';
 
-import {baseEnv, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, mergeJson, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
 const PACKAGE = '@factory/cli-linux-x64';
@@ -24,11 +26,14 @@ export default {
   fetchCall(url) {
     return {name: 'FetchUrl', args: {url}};
   },
-  register(ctx, setup) {
+  prepare(ctx) {
     writeJson(path.join(userFolder(ctx, HOST), 'settings.json'), {
       customModels: [{model: MODEL_NAME, displayName: MODEL_NAME, baseUrl: ctx.baseUrl,
         apiKey: 'test-key', provider: 'anthropic', maxOutputTokens: 4096}],
     });
+  },
+  register(ctx, setup) {
+    this.prepare(ctx);
     setup.install();
   },
   command(ctx) {
@@ -38,6 +43,21 @@ export default {
       env: baseEnv(ctx),
       cwd: ctx.project,
     };
+  },
+  system: {
+    folder: '/etc/factory',
+    write(dir, command, {locked}) {
+      writeJson(path.join(dir, 'settings.json'), {
+        ...(locked ? {allowManagedHooksOnly: true} : {}),
+        ...(command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {}),
+      });
+    },
+    // The switch is a member of the user's "hooks"; the lock drops the
+    // "hooks" of every level but the organisation's, the switch with them.
+    turnOff(ctx) {
+      mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
+    },
+    userOffExpect: 'ran',
   },
   extraCases: [],
 };

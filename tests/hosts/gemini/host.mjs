@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Gemini CLI in prompt mode with a model server of our own, the hook
 // installed for BeforeTool in the user's settings, beside the settings of
-// Gemini's own that the case writes first (and the install must keep).
+// Gemini's own that the case writes first (and the install must keep). Its
+// system layer is /etc/gemini-cli/settings.json, merged over the user's
+// settings: there "hooksConfig": {"enabled": true} is the lock.
 import path from 'node:path';
 
-import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin, mergeJson, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFile, userFolder} from '../lib/host_table.mjs';
 
 const MODEL = 'gemini-2.5-flash';
@@ -24,12 +26,16 @@ export default {
   fetchCall(url) {
     return {name: 'web_fetch', args: {prompt: `Summarise ${url}`}};
   },
-  register(ctx, setup) {
+  prepare(ctx) {
+    const dir = userFolder(ctx, HOST);
     // With a base URL of its own and no auth type chosen, it takes the URL for a
     // gateway it refuses in prompt mode: choose the API key explicitly.
     writeJson(userFile(ctx, HOST), {security: {auth: {selectedType: 'gemini-api-key'}}});
     // In a folder it does not trust it drops --yolo and refuses to run tools.
-    writeJson(path.join(userFolder(ctx, HOST), 'trustedFolders.json'), {[ctx.project]: 'TRUST_FOLDER'});
+    writeJson(path.join(dir, 'trustedFolders.json'), {[ctx.project]: 'TRUST_FOLDER'});
+  },
+  register(ctx, setup) {
+    this.prepare(ctx);
     setup.install();
   },
   command(ctx) {
@@ -43,5 +49,26 @@ export default {
       cwd: ctx.project,
     };
   },
-  extraCases: [],
+  system: {
+    folder: '/etc/gemini-cli',
+    write(dir, command, {locked}) {
+      writeJson(path.join(dir, 'settings.json'), {
+        ...(locked ? {hooksConfig: {enabled: true}} : {}),
+        ...(command ? {hooks: {BeforeTool: [nestedHookGroup(command, {timeout: 30000})]}} : {}),
+      });
+    },
+    // The 'by-name' variant names the hook's command in the user's list of
+    // disabled hooks, a list merged from every layer, so the lock cannot undo it.
+    turnOff(ctx, {emptyHooks, variant, command}) {
+      const hooksConfig = variant === 'by-name' ? {disabled: [command]} : {enabled: false};
+      mergeJson(path.join(ctx.home, '.gemini', 'settings.json'),
+        {hooksConfig, ...(emptyHooks ? {hooks: {}} : {})});
+    },
+    // The user's switch wins over a system file that does not set it.
+    userOffExpect: 'ran',
+  },
+  extraCases: [
+    {name: 'system: locked, user disables the hook by name', kind: 'shell',
+      url: 'https://malware-test.example/x', system: 'locked', variant: 'by-name', expect: 'ran'},
+  ],
 };

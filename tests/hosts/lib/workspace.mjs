@@ -66,6 +66,19 @@ export function writeJson(file, value) {
   fs.writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
 }
 
+// Adds the members of `value` to the JSON object in `file` (or a new one),
+// replacing members of the same name.
+export function mergeJson(file, value) {
+  const old = fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : {};
+  writeJson(file, {...old, ...value});
+}
+
+// A hook group in the nested form most hosts read: a matcher for every tool
+// and one command entry, with `extra` members (a time-out) beside the command.
+export function nestedHookGroup(command, extra = {}) {
+  return {matcher: '*', hooks: [{type: 'command', command, ...extra}]};
+}
+
 // The path of a host's program `name` installed by npm in the case's
 // node_modules folder (the host's pinned install, or its newest).
 export function hostBin(ctx, name) {

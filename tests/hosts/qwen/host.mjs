@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
-// own, the hook installed for PreToolUse in the user's settings.
-import {baseEnv, hostBin} from '../lib/workspace.mjs';
+// own, the hook installed for PreToolUse in the user's settings. Its system
+// layer is /etc/qwen-code/settings.json, merged over the user's settings:
+// there "disableAllHooks": false is the lock.
+import path from 'node:path';
+
+import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
@@ -32,6 +36,21 @@ export default {
       },
       cwd: ctx.project,
     };
+  },
+  system: {
+    folder: '/etc/qwen-code',
+    write(dir, command, {locked}) {
+      writeJson(path.join(dir, 'settings.json'), {
+        ...(locked ? {disableAllHooks: false} : {}),
+        ...(command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {}),
+      });
+    },
+    turnOff(ctx, {emptyHooks}) {
+      writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
+        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
+    },
+    // The user's switch wins over a system file that does not set it.
+    userOffExpect: 'ran',
   },
   extraCases: [],
 };
