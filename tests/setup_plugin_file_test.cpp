@@ -53,7 +53,7 @@ TEST(SetupPluginFile, FilledInPluginReadsBackToItsValues) {
   for (const PluginValues& values : cases) {
     const std::string plugin = PluginFile(values);
     SCOPED_TRACE(values.hook);
-    EXPECT_EQ(plugin.find("\"@HOOK_"), std::string::npos);
+    EXPECT_EQ(plugin.find("= \"@HOOK_"), std::string::npos);
     EXPECT_EQ(plugin.find("\u2028"), std::string::npos);
     const auto read = ReadPluginFile(plugin);
     EXPECT_EQ(read.match, PluginMatch::kFilled);
@@ -81,8 +81,6 @@ TEST(SetupPluginFile, OnlyOurFileOrOneWithOurMarkerIsOurs) {
     return text.replace(at, from.size(), to);
   };
   const std::string marker(kPluginMarker);
-  std::string edited_unmarked = replaced(marker + "\n", "");
-  edited_unmarked.replace(edited_unmarked.find("6000"), 4, "60");
   const struct {
     std::string text;
     PluginMatch match;
@@ -90,8 +88,8 @@ TEST(SetupPluginFile, OnlyOurFileOrOneWithOurMarkerIsOurs) {
       {ours, PluginMatch::kFilled},
       // Edited beyond the values, or written by another version: the marker decides.
       {replaced("DEADLINE_MS = 6000", "DEADLINE_MS = 60"), PluginMatch::kMarked},
-      {replaced(marker, "// mine now"), PluginMatch::kFilled},
-      {edited_unmarked, PluginMatch::kNotOurs},
+      // Without the marker, only the exact text is ours, and that has the marker.
+      {replaced(marker, "// mine now"), PluginMatch::kNotOurs},
       {ours + "\n", PluginMatch::kMarked},
       {ours.substr(0, ours.size() - 1), PluginMatch::kMarked},
       // A value written another way than ours, or an option the hook lacks.

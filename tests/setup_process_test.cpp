@@ -152,10 +152,9 @@ TEST(SetupProcess, PluginFileNotOursIsLeftAlone) {
   fs::create_directories(file.parent_path());
   const std::string users = "export default async () => ({});\n";
   std::ofstream(file) << users;
-  const std::vector<std::string> scope = {"--host",  "opencode",      "--scope",
-                                          "project", "--project-dir", project.string()};
   const auto run = [&](std::vector<std::string> args) {
-    args.insert(args.end(), scope.begin(), scope.end());
+    args.insert(args.end(), {"--host", "opencode", "--project-dir", project.string()});
+    if (args[0] != "status") args.insert(args.end(), {"--scope", "project"});
     return home.Run(args);
   };
 
