@@ -2,6 +2,7 @@
 // qz-ostrel-hook plugin for OpenCode, Kilo and pi. Installed as a template
 // in share/qz-ostrel-hook/adapters/; a copy in a host's plugin folder has the
 // four lines under "Filled in" below written with the hook's command line.
+// Written by qz-ostrel-setup, which replaces or removes a file that keeps this line.
 //
 // Before every tool call the host hands this plugin, it runs qz-ostrel-hook
 // with the call as a Claude Code PreToolUse event on its standard input, and

@@ -227,8 +227,10 @@ TEST(HostsDoc, EveryCommandLineIsAcceptedByTheHook) {
       EXPECT_EQ(result.arguments->endpoint->front(), '/') << "socket path not absolute: " << line;
     }
   }
-  // Each host of the host table, and at least one generic host, has a snippet.
+  // Each host of the host table, and at least one generic host, has a snippet;
+  // a plugin host's is the plugin's filled-in lines, not a command line.
   for (const ostrel::Host& host : ostrel::Hosts()) {
+    if (host.setup.layout == ostrel::Layout::kPlugin) continue;
     EXPECT_EQ(agents.count(std::string(host.id)), 1u) << "no configuration for " << host.id;
     agents.erase(std::string(host.id));
   }

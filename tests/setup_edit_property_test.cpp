@@ -163,7 +163,8 @@ class FileGenerator {
 
 TEST(SetupEditProperty, InstallThenRemoveGivesBackTheSameBytes) {
   for (const Host& host : ostrel::Hosts()) {
-    if (host.setup.layout == Layout::kScript) continue;
+    // A script or a plugin is a whole file of ours, not an entry in a file.
+    if (host.setup.layout == Layout::kScript || host.setup.layout == Layout::kPlugin) continue;
     for (const bool comments : {false, true}) {
       if (comments && !host.setup.comments) continue;
       for (int i = 0; i < kCases; ++i) {

@@ -48,6 +48,8 @@ std::string_view Name(ostrel::Layout layout) {
       return "flat";
     case ostrel::Layout::kScript:
       return "script";
+    case ostrel::Layout::kPlugin:
+      return "plugin";
   }
   return "?";
 }

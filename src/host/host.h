@@ -36,11 +36,13 @@ enum class Layout {
   kNested,  // event list of {"matcher", "hooks": [{"type", "command", ...}]} groups
   kFlat,    // event list of command entries
   kScript,  // an executable file that the host runs
+  kPlugin,  // a plugin module in the folder the host loads plugins from, which runs the hook
 };
 
 // Where and in which schema a host reads its pre-tool-use hook: what
 // qz-ostrel-setup writes. The defaults are the common case, Claude Code's
-// nested entry under "hooks". A kScript host's file is a script: it uses
+// nested entry under "hooks". A kScript host's file is a script and a
+// kPlugin host's the plugin (adapters/qz-ostrel-hook.js filled in): they use
 // only the files and the note.
 struct SetupRules {
   Layout layout = Layout::kNested;

@@ -128,6 +128,33 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "hooks/PreToolUse",
                   .project_file = ".clinerules/hooks/PreToolUse"},
     },
+    // The plugin hosts run the hook through the plugin, which hands over every
+    // call as a Claude Code event and reads Claude Code's decision: the
+    // generic rules. OpenCode and Kilo read both plugin/ and plugins/.
+    {
+        .id = "opencode",
+        .setup = {.layout = Layout::kPlugin,
+                  .home_variable = "XDG_CONFIG_HOME",
+                  .home_folder = ".config",
+                  .user_file = "opencode/plugins/qz-ostrel-hook.js",
+                  .project_file = ".opencode/plugins/qz-ostrel-hook.js"},
+    },
+    {
+        .id = "kilo",
+        .setup = {.layout = Layout::kPlugin,
+                  .home_variable = "XDG_CONFIG_HOME",
+                  .home_folder = ".config",
+                  .user_file = "kilo/plugins/qz-ostrel-hook.js",
+                  .project_file = ".kilo/plugins/qz-ostrel-hook.js"},
+    },
+    {
+        .id = "pi",
+        .setup = {.layout = Layout::kPlugin,
+                  .home_variable = "PI_CODING_AGENT_DIR",
+                  .home_folder = ".pi/agent",
+                  .user_file = "extensions/qz-ostrel-hook.js",
+                  .project_file = ".pi/extensions/qz-ostrel-hook.js"},
+    },
 });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "setup/hook_command.h"
 #include "setup/hook_script.h"
+#include "setup/plugin_file.h"
 #include "setup/settings_file.h"
 #include "setup/text_diff.h"
 
@@ -23,6 +24,8 @@ constexpr std::string_view kDryRun = "dry run: nothing written\n";
 constexpr std::string_view kInactive = "registered but inactive: ";
 constexpr std::string_view kNotExecutable = "the file is not executable";
 constexpr std::string_view kExec = "exec ";
+constexpr std::string_view kOlderPlugin =
+    "a plugin written by qz-ostrel-setup, edited or from another version (install replaces it)";
 
 Outcome Refusal(const fs::path& file, std::string_view problem) {
   Outcome outcome;
@@ -140,9 +143,38 @@ EditPlan PlanScriptRemove(const fs::path& file, const FileText& current,
   return plan;
 }
 
+EditPlan PlanPluginInstall(const Host& host, const fs::path& file, const FileText& current,
+                           std::string_view command) {
+  const std::optional<HookCommandParts> parts = ReadOurCommand(command);
+  if (!parts || !parts->endpoint) return Refused(file, "cannot read the hook's command line");
+  const std::string plugin = PluginFile(PluginValuesFor(parts->program, host.id, *parts->endpoint));
+  if (current.exists) {
+    if (ReadPluginFile(current.text).match == PluginMatch::kNotOurs) {
+      return Refused(file, "exists and is not a plugin written by qz-ostrel-setup");
+    }
+    if (current.text == plugin) return NothingToDo("already installed", file);
+  }
+  EditPlan plan;
+  plan.after = plugin;
+  plan.done = Report(current.exists ? "updated: " : "installed: ", file, command);
+  return plan;
+}
+
+EditPlan PlanPluginRemove(const fs::path& file, const FileText& current) {
+  if (!current.exists) return NothingToDo("not registered", file);
+  if (ReadPluginFile(current.text).match == PluginMatch::kNotOurs) {
+    return NothingToDo("not registered (the file there is not one qz-ostrel-setup wrote)", file);
+  }
+  EditPlan plan;
+  plan.remove_file = true;
+  plan.done = "removed: " + file.string() + "\n";
+  return plan;
+}
+
 EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& current,
                      std::string_view command) {
   if (host.setup.layout == Layout::kScript) return PlanScriptInstall(file, current, command);
+  if (host.setup.layout == Layout::kPlugin) return PlanPluginInstall(host, file, current, command);
   const EditResult edit = InstallEntry(current.text, host, command);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (current.exists && edit.text == current.text) {
@@ -158,6 +190,7 @@ EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& cur
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
                     std::string_view hook_path) {
   if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
+  if (host.setup.layout == Layout::kPlugin) return PlanPluginRemove(file, current);
   if (!current.exists) return NothingToDo("not registered", file);
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
@@ -228,6 +261,17 @@ Registration FindRegistration(const Host& host, const fs::path& file, std::strin
     if (const auto ours = HookScriptCommand(current.text, hook_path)) {
       registration.entries.push_back(
           {ours->command, IsExecutable(file) ? std::string() : std::string(kNotExecutable)});
+    }
+    return registration;
+  }
+  if (host.setup.layout == Layout::kPlugin) {
+    const ReadPlugin plugin = ReadPluginFile(current.text);
+    if (plugin.values) {
+      registration.entries.push_back({PluginCommand(*plugin.values), {}});
+    } else if (plugin.match == PluginMatch::kMarked) {
+      registration.entries.push_back({std::string(kOlderPlugin), {}});
+    } else {
+      registration.foreign = true;
     }
     return registration;
   }

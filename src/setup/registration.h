@@ -83,6 +83,7 @@ struct Registration {
   bool exists = false;
   std::string problem;              // why the file could not be read
   std::vector<FoundEntry> entries;  // our entries in it, in file order
+  bool foreign = false;             // a whole file of ours would go there, but it is not ours
 };
 
 Registration FindRegistration(const Host& host, const std::filesystem::path& file,

@@ -73,6 +73,8 @@ std::string HostStatus(const Host& host, const fs::path& project_dir, std::strin
     if (!registration.problem.empty()) {
       const bool says_so = registration.problem.starts_with(kCannotBeRead);
       out += "  " + std::string(says_so ? "" : kCannotBeUsed) + registration.problem + "\n";
+    } else if (registration.foreign) {
+      out += "  not registered: the file there is not one qz-ostrel-setup wrote\n";
     } else if (registration.entries.empty()) {
       out += registration.exists ? "  not registered\n" : "  not registered (no such file)\n";
     }

@@ -21,25 +21,3 @@ export function fillAdapter(values, template = fs.readFileSync(ADAPTER_TEMPLATE,
   if (left) throw new Error(`placeholder ${left[0]} not filled in`);
   return text;
 }
-
-// Writes the filled-in plugin to `file`, creating its folder.
-export function writeAdapter(file, values) {
-  fs.mkdirSync(path.dirname(file), {recursive: true});
-  fs.writeFileSync(file, fillAdapter(values));
-  return file;
-}
-
-// The real-host tier's registration of a plugin host, until qz-ostrel-setup
-// writes the plugin: install() writes it to `file` for the hook at `hook`,
-// run as `agent` for the agent at `socket`; remove() deletes it.
-export function adapterSetupTool(file, {hook, agent, socket}) {
-  return {
-    install() {
-      writeAdapter(file, {HOOK_PROGRAM: hook, HOOK_AGENT: agent, HOOK_ENDPOINT_OPTION: '--endpoint',
-        HOOK_ENDPOINT: socket});
-    },
-    remove() {
-      fs.rmSync(file);
-    },
-  };
-}

@@ -167,12 +167,15 @@ async function runCase(host, folder, c, env) {
   };
   let hookProgram = opts.hook;
   if (c.hookMissing) {
+    // qz-ostrel-setup registers only a hook program that is there: this one
+    // is a link to the real hook, taken away once it is registered.
     hookProgram = path.join(ctx.dir, 'missing', 'qz-ostrel-hook');
+    fs.mkdirSync(path.dirname(hookProgram), {recursive: true});
+    fs.symlinkSync(opts.hook, hookProgram);
   } else if (c.agentStopped || c.removed) {
     hookProgram = writeHookRecorder(ctx.dir, opts.hook, hookLogs);
   }
-  // A host that qz-ostrel-setup does not know yet brings its own registration.
-  const setup = host.setupTool?.({hook: hookProgram, socket, ctx}) ?? makeSetupTool({
+  const setup = makeSetupTool({
     program: opts.setup, facts: opts.facts, host: host.name, agent: host.agentId, hook: hookProgram, socket, ctx,
   });
   const systemDir = path.join(ctx.dir, 'system');
@@ -184,6 +187,7 @@ async function runCase(host, folder, c, env) {
     } else {
       host.register(ctx, setup, c.variant);
       if (c.removed) setup.remove();
+      if (c.hookMissing) fs.rmSync(hookProgram);
     }
   } catch (e) {
     unbind?.();

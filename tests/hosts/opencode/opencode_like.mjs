@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // OpenCode and its fork Kilo, which share a plugin interface and a command
 // line: `<program> run` with a custom OpenAI-compatible provider pointed at
-// the fake model, and the hook's plugin in the user's plugins folder.
+// the fake model, and the hook's plugin in the user's plugins folder, written
+// there by qz-ostrel-setup.
 //
 // At start-up each installs its plugin package into every configuration
 // folder with npm, which offline only gives up after a minute of retries. It
@@ -11,12 +12,10 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {adapterSetupTool} from '../../adapters/fill_adapter.mjs';
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
 const PROVIDER = 'fake';
 const MODEL = 'fake-model';
-const ADAPTER_FILE = 'qz-ostrel-hook.js';
 
 // `spec`: name (folder, --host and --agent), label, package, program (its
 // command), configDir (its folder under ~/.config), configFile (its settings
@@ -24,7 +23,6 @@ const ADAPTER_FILE = 'qz-ostrel-hook.js';
 export function openCodeLikeHost(spec, here) {
   const seed = path.join(here, 'config-seed');
   const configDir = (ctx) => path.join(ctx.home, '.config', spec.configDir);
-  const pluginFile = (ctx) => path.join(configDir(ctx), 'plugins', ADAPTER_FILE);
 
   // The plugin package already installed in `dir`, as far as the host checks.
   function seedConfigFolder(dir) {
@@ -46,12 +44,6 @@ export function openCodeLikeHost(spec, here) {
     },
     fetchCall(url) {
       return {name: 'webfetch', args: {url, format: 'text'}};
-    },
-    // Until qz-ostrel-setup knows these hosts, the plugin is written as the
-    // set-up tool will write it: the template filled in with the hook's
-    // command line.
-    setupTool({hook, socket, ctx}) {
-      return adapterSetupTool(pluginFile(ctx), {hook, agent: spec.name, socket});
     },
     register(ctx, setup) {
       seedConfigFolder(configDir(ctx));
