@@ -132,15 +132,20 @@ EditPlan PlanScriptInstall(const fs::path& file, const FileText& current,
   return plan;
 }
 
+// Removes a file that is wholly ours (the hook script, the plugin).
+EditPlan RemoveWholeFile(const fs::path& file) {
+  EditPlan plan;
+  plan.remove_file = true;
+  plan.done = "removed: " + file.string() + "\n";
+  return plan;
+}
+
 EditPlan PlanScriptRemove(const fs::path& file, const FileText& current,
                           std::string_view hook_path) {
   if (!current.exists || !HookScriptCommand(current.text, hook_path)) {
     return NothingToDo("not registered", file);
   }
-  EditPlan plan;
-  plan.remove_file = true;
-  plan.done = "removed: " + file.string() + "\n";
-  return plan;
+  return RemoveWholeFile(file);
 }
 
 EditPlan PlanPluginInstall(const Host& host, const fs::path& file, const FileText& current,
@@ -165,10 +170,7 @@ EditPlan PlanPluginRemove(const fs::path& file, const FileText& current) {
   if (ReadPluginFile(current.text).match == PluginMatch::kNotOurs) {
     return NothingToDo("not registered (the file there is not one qz-ostrel-setup wrote)", file);
   }
-  EditPlan plan;
-  plan.remove_file = true;
-  plan.done = "removed: " + file.string() + "\n";
-  return plan;
+  return RemoveWholeFile(file);
 }
 
 EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& current,
