@@ -17,12 +17,12 @@ import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 const PROVIDER = 'fake';
 const MODEL = 'fake-model';
 
-// `spec`: name (folder, --host and --agent), label, package, program (its
+// `facts`: name (folder, --host and --agent), label, package, program (its
 // command), configDir (its folder under ~/.config), configFile (its settings
 // file), env (what keeps it from reaching out at start-up).
-export function openCodeLikeHost(spec, here) {
+export function openCodeLikeHost(facts, here) {
   const seed = path.join(here, 'config-seed');
-  const configDir = (ctx) => path.join(ctx.home, '.config', spec.configDir);
+  const configDir = (ctx) => path.join(ctx.home, '.config', facts.configDir);
 
   // The plugin package already installed in `dir`, as far as the host checks.
   function seedConfigFolder(dir) {
@@ -34,10 +34,10 @@ export function openCodeLikeHost(spec, here) {
   }
 
   return {
-    name: spec.name,
-    label: spec.label,
-    package: spec.package,
-    agentId: spec.name,
+    name: facts.name,
+    label: facts.label,
+    package: facts.package,
+    agentId: facts.name,
     dialect: 'openai-chat',
     shellCall(command) {
       return {name: 'bash', args: {command, description: 'run'}};
@@ -47,7 +47,7 @@ export function openCodeLikeHost(spec, here) {
     },
     register(ctx, setup) {
       seedConfigFolder(configDir(ctx));
-      writeJson(path.join(configDir(ctx), spec.configFile), {
+      writeJson(path.join(configDir(ctx), facts.configFile), {
         provider: {
           [PROVIDER]: {
             npm: '@ai-sdk/openai-compatible',
@@ -66,9 +66,9 @@ export function openCodeLikeHost(spec, here) {
     },
     command(ctx) {
       return {
-        argv: [hostBin(ctx, spec.program), 'run', '--print-logs', '--log-level', 'WARN',
+        argv: [hostBin(ctx, facts.program), 'run', '--print-logs', '--log-level', 'WARN',
           '-m', `${PROVIDER}/${MODEL}`, ctx.prompt],
-        env: {...baseEnv(ctx), ...spec.env},
+        env: {...baseEnv(ctx), ...facts.env},
         cwd: ctx.project,
       };
     },
