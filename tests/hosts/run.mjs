@@ -157,6 +157,7 @@ async function runCase(host, folder, c, env) {
     port: env.model.port,
     cache: path.join(opts.cache, folder),
     modules: modulesOf(folder),
+    package: host.package,
     variant: c.variant,
   };
   fs.mkdirSync(ctx.cache, {recursive: true});

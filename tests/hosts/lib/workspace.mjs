@@ -80,7 +80,18 @@ export function nestedHookGroup(command, extra = {}) {
 }
 
 // The path of a host's program `name` installed by npm in the case's
-// node_modules folder (the host's pinned install, or its newest).
+// node_modules folder (the host's pinned install, or its newest): the program
+// that the host's package declares under that name. Not node_modules/.bin,
+// whose link npm may give to another package declaring the same name (Cline's
+// platform package does), or to none: Debian's npm 9 left no link at all.
 export function hostBin(ctx, name) {
-  return path.join(ctx.modules, '.bin', name);
+  let bin;
+  try {
+    bin = JSON.parse(fs.readFileSync(path.join(ctx.modules, ctx.package, 'package.json'), 'utf8')).bin;
+  } catch {
+    bin = undefined;
+  }
+  const declared = typeof bin === 'string' ? bin : bin?.[name];
+  return declared ? path.join(ctx.modules, ctx.package, declared) :
+    path.join(ctx.modules, '.bin', name);
 }
