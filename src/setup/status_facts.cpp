@@ -22,22 +22,6 @@ constexpr std::string_view kNotOursReason = "the file there is not one qz-ostrel
 constexpr std::string_view kUnreadCommand =
     "its hook and endpoint cannot be read from it: install again to update it";
 
-struct StateName {
-  State state;
-  std::string_view name;
-};
-
-constexpr std::array<StateName, 8> kStateNames = {{
-    {State::kActive, "active"},
-    {State::kInactive, "inactive"},
-    {State::kHookMissing, "hook missing"},
-    {State::kAgentNotListening, "agent not listening"},
-    {State::kUnchecked, "not checked"},
-    {State::kFileRefused, "file refused"},
-    {State::kNotOurs, "not ours"},
-    {State::kNotRegistered, "not registered"},
-}};
-
 // What is at the hook's path: kHookPresent or what is wrong.
 std::string_view HookState(const std::string& program) {
   if (!fs::path(program).is_absolute()) return kHookNotChecked;

@@ -2,8 +2,10 @@
 #ifndef OSTREL_SETUP_STATUS_FACTS_H_
 #define OSTREL_SETUP_STATUS_FACTS_H_
 
+#include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,24 @@ enum class State {
   kNotRegistered,      // nothing of ours there
 };
 
-// The state's name in reports.
+// A state and its name in reports.
+struct StateName {
+  State state;
+  std::string_view name;
+};
+
+inline constexpr std::array<StateName, 8> kStateNames = {{
+    {State::kActive, "active"},
+    {State::kInactive, "inactive"},
+    {State::kHookMissing, "hook missing"},
+    {State::kAgentNotListening, "agent not listening"},
+    {State::kUnchecked, "not checked"},
+    {State::kFileRefused, "file refused"},
+    {State::kNotOurs, "not ours"},
+    {State::kNotRegistered, "not registered"},
+}};
+
+// The state's name.
 std::string_view NameOf(State state);
 
 // Whether an entry of ours is there (in any state).

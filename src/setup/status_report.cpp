@@ -190,7 +190,8 @@ std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host>
     entries.push_back({
         {"host", entry.host},
         {"scope", NameOf(entry.scope)},
-        {"file", entry.file ? nlohmann::ordered_json(entry.file->string()) : nlohmann::ordered_json(nullptr)},
+        {"file", entry.file ? nlohmann::ordered_json(entry.file->string())
+                            : nlohmann::ordered_json(nullptr)},
         {"state", NameOf(entry.state)},
         {"reason", entry.reason},
         {"command", OrNull(entry.command)},
