@@ -48,7 +48,7 @@ std::string SampleEvent(const Host& host, std::string_view url) {
   const std::string command = "curl " + cmdline::ShellQuote(url);
   const std::string event_name =
       host.setup.layout == ostrel::Layout::kPlugin ? "PreToolUse" : std::string(host.setup.event);
-  nlohmann::json event;
+  nlohmann::ordered_json event;
   switch (tool.layout) {
     case EventLayout::kClaude:
       event = {{"hook_event_name", event_name},
@@ -63,7 +63,7 @@ std::string SampleEvent(const Host& host, std::string_view url) {
                {"tool_call", {{"name", tool.tool}, {"input", {{"commands", {command}}}}}}};
       break;
   }
-  return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace ostrel::setup
