@@ -78,7 +78,8 @@ Protection Summarise(std::span<const StatusFacts> facts, std::span<const Host> h
     bool registered = false;
     for (const StatusFacts& entry : facts) {
       if (entry.host != host.id) continue;
-      registered = registered || IsRegistered(entry.state);
+      // A refused file may hold a registration that cannot be seen.
+      registered = registered || IsRegistered(entry.state) || entry.state == State::kFileRefused;
       if (entry.state != State::kActive) continue;
       active = true;
       const bool listed = std::any_of(
