@@ -38,8 +38,9 @@ std::optional<Invocation> InvocationFor(const Host& host, const StatusFacts& fac
     case Layout::kScript:
       return Invocation{facts.file->string(), {}, "the script " + facts.file->string(), false};
     case Layout::kPlugin: {
+      // Only a command line read as ours (facts.hook) is one the plugin runs.
       std::optional<cmdline::ReadCommand> read = cmdline::ReadCommandLine(facts.command);
-      if (!read || read->program.empty()) return std::nullopt;
+      if (facts.hook.empty() || !read) return std::nullopt;
       return Invocation{read->program, read->words,
                         "as the plugin runs it, without a shell: " + facts.command, false};
     }
