@@ -45,7 +45,7 @@ TEST(SetupManPage, DocumentsTheStatusReport) {
   active.state = ostrel::setup::State::kActive;
   const std::vector<ostrel::setup::StatusFacts> facts = {active};
   const nlohmann::json report =
-      nlohmann::json::parse(ostrel::setup::JsonReport(facts, ostrel::Hosts().first(1)));
+      nlohmann::json::parse(ostrel::setup::JsonReport(facts, ostrel::Hosts().first(1), true));
   ASSERT_EQ(report["protected"].size(), 1U);
   for (const nlohmann::json& object : {report, report["entries"][0], report["protected"][0]}) {
     for (const auto& member : object.items()) {

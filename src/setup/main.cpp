@@ -147,7 +147,7 @@ int Status(const Options& options, const fs::path& project_dir) {
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
-    std::cout << JsonReport(facts, hosts);
+    std::cout << JsonReport(facts, hosts, !options.host.empty());
   } else {
     std::cout << TableReport(facts, hosts);
   }

@@ -185,7 +185,8 @@ std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host
   return out + ClosingLine(Summarise(facts, hosts));
 }
 
-std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host> hosts) {
+std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
+                       bool one_host) {
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const StatusFacts& entry : facts) {
     entries.push_back({
@@ -212,7 +213,7 @@ std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host>
       {"entries", std::move(entries)},
       {"protected", std::move(protected_list)},
       {"not_protected", protection.unprotected},
-      {"exit_status", StatusExit(facts, hosts.size() == 1)},
+      {"exit_status", StatusExit(facts, one_host)},
   };
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -22,13 +22,15 @@ std::string VerboseReport(std::span<const StatusFacts> facts);
 // facts are about.
 std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts);
 
-// The same facts as one JSON document, for programs; documented in the man
-// page. Bytes that are not UTF-8 (in paths) become U+FFFD.
-std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host> hosts);
-
 // 0 when every registered entry is active and no file was refused, else 1;
 // with `one_host`, 1 also when nothing is active.
 int StatusExit(std::span<const StatusFacts> facts, bool one_host);
+
+// The same facts as one JSON document, for programs, with the exit status
+// StatusExit gives; documented in the man page. Bytes that are not UTF-8 (in
+// paths) become U+FFFD.
+std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
+                       bool one_host);
 
 }  // namespace ostrel::setup
 
