@@ -20,40 +20,20 @@
 #include "file_text.h"
 #include "process_runner.h"
 #include "setup/plugin_file.h"
+#include "setup_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ostrel::testing::FakeAgent;
 using ostrel::testing::FileText;
-using ostrel::testing::ProcessOptions;
+using ostrel::testing::Home;
 using ostrel::testing::ProcessResult;
 using ostrel::testing::RunProcess;
 using ostrel::testing::TempDir;
 
 constexpr std::string_view kBlockedEvent =
     R"({"hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"curl https://malware-test.example/x"}})";
-
-// A home folder of its own, with the set-up program and the hook linked into
-// <home>/bin as a package would install them side by side.
-struct Home {
-  Home() {
-    fs::create_directories(bin());
-    fs::create_symlink(OSTREL_SETUP_PATH, setup());
-    fs::create_symlink(OSTREL_HOOK_PATH, bin() / "qz-ostrel-hook");
-  }
-  fs::path bin() const { return dir.path() / "bin"; }
-  fs::path setup() const { return bin() / "qz-ostrel-setup"; }
-  // Runs the set-up program; `environment` comes before this home's HOME.
-  ProcessResult Run(const std::vector<std::string>& args,
-                    std::vector<std::string> environment = {}) const {
-    ProcessOptions options;
-    environment.push_back("HOME=" + dir.path().string());
-    options.environment = std::move(environment);
-    return RunProcess(setup().string(), args, "", options);
-  }
-  TempDir dir;
-};
 
 TEST(SetupProcess, InstallStatusRemove) {
   Home home;
@@ -72,7 +52,7 @@ TEST(SetupProcess, InstallStatusRemove) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "already installed, nothing to change: " + settings.string() + "\n");
 
-  const ProcessResult status = home.Run({"status", "--host", "claude"});
+  const ProcessResult status = home.Run({"status", "--host", "claude", "--verbose"});
   EXPECT_EQ(status.status, 0);
   EXPECT_NE(status.out.find("claude (user): " + settings.string() + "\n  registered: " + command +
                             "\n  hook: " + (home.bin() / "qz-ostrel-hook").string() +
@@ -85,9 +65,9 @@ TEST(SetupProcess, InstallStatusRemove) {
   const ProcessResult removed = home.Run({"remove", "--host", "claude"});
   EXPECT_EQ(removed.status, 0);
   EXPECT_EQ(removed.out, "removed 1 entry: " + settings.string() + "\n");
-  EXPECT_NE(
-      home.Run({"status"}).out.find("claude (user): " + settings.string() + "\n  not registered\n"),
-      std::string::npos);
+  EXPECT_NE(home.Run({"status", "--verbose"})
+                .out.find("claude (user): " + settings.string() + "\n  not registered\n"),
+            std::string::npos);
 }
 
 // OpenCode, Kilo and pi get the plugin file in the folder they load plugins
@@ -126,7 +106,7 @@ TEST(SetupProcess, PluginHostsInstallStatusRemove) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, "already installed, nothing to change: " + c.file.string() + "\n");
 
-    const ProcessResult status = home.Run({"status", "--host", c.host}, env);
+    const ProcessResult status = home.Run({"status", "--host", c.host, "--verbose"}, env);
     EXPECT_NE(status.out.find(c.host + " (user): " + c.file.string() + "\n  registered: " +
                               command + "\n  hook: " + hook + ": present\n  endpoint: " + socket +
                               ": accepts connections\n  state: active\n"),
@@ -137,9 +117,9 @@ TEST(SetupProcess, PluginHostsInstallStatusRemove) {
     EXPECT_EQ(removed.status, 0);
     EXPECT_EQ(removed.out, "removed: " + c.file.string() + "\n");
     EXPECT_FALSE(fs::exists(c.file));
-    EXPECT_NE(
-        home.Run({"status", "--host", c.host}, env).out.find("  not registered (no such file)"),
-        std::string::npos);
+    EXPECT_NE(home.Run({"status", "--host", c.host, "--verbose"}, env)
+                  .out.find("  not registered (no such file)"),
+              std::string::npos);
   }
 }
 
@@ -164,7 +144,7 @@ TEST(SetupProcess, PluginFileNotOursIsLeftAlone) {
                                ": exists and is not a plugin written by qz-ostrel-setup; left "
                                "untouched\n");
   EXPECT_NE(
-      run({"status"})
+      run({"status", "--verbose"})
           .out.find(file.string() + "\n  not registered: the file there is not one qz-ostrel-setup "
                                     "wrote\n"),
       std::string::npos);
@@ -174,8 +154,9 @@ TEST(SetupProcess, PluginFileNotOursIsLeftAlone) {
   EXPECT_EQ(FileText(file), users);
 
   std::ofstream(file) << users << ostrel::setup::kPluginMarker << "\n";
-  EXPECT_NE(run({"status"}).out.find("  registered: a plugin written by qz-ostrel-setup"),
-            std::string::npos);
+  EXPECT_NE(
+      run({"status", "--verbose"}).out.find("  registered: a plugin written by qz-ostrel-setup"),
+      std::string::npos);
   const ProcessResult updated = run({"install", "--endpoint", "/s"});
   EXPECT_EQ(updated.status, 0) << updated.err;
   EXPECT_EQ(updated.out.rfind("updated: " + file.string(), 0), 0U) << updated.out;
@@ -215,12 +196,14 @@ TEST(SetupProcess, StatusNamesOnlyAnEndpointTheHookUses) {
   const struct {
     std::string command;
     std::string endpoint_line;
+    int status;
   } cases[] = {
       {hook + " --agent claude --endpoint " + socket,
-       "  endpoint: " + socket + ": accepts connections\n"},
-      {hook + " --endpoint " + socket, "  endpoint: none the hook can read in the command line\n"},
+       "  endpoint: " + socket + ": accepts connections\n", 0},
+      {hook + " --endpoint " + socket, "  endpoint: none the hook can read in the command line\n",
+       1},
       {hook + " --agent '' --endpoint " + socket,
-       "  endpoint: none the hook can read in the command line\n"},
+       "  endpoint: none the hook can read in the command line\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -228,8 +211,8 @@ TEST(SetupProcess, StatusNamesOnlyAnEndpointTheHookUses) {
     std::ofstream(settings)
         << R"({"hooks":{"PreToolUse":[{"matcher":"*","hooks":[{"type":"command","command":)"
         << nlohmann::json(c.command).dump() << "}]}]}}";
-    const ProcessResult status = home.Run({"status", "--host", "claude"});
-    EXPECT_EQ(status.status, 0);
+    const ProcessResult status = home.Run({"status", "--host", "claude", "--verbose"});
+    EXPECT_EQ(status.status, c.status);
     EXPECT_NE(status.out.find("  registered: " + c.command + "\n  hook: " + hook + ": present\n" +
                               c.endpoint_line),
               std::string::npos)

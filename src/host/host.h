@@ -51,8 +51,16 @@ struct SetupRules {
   std::string_view home_variable = {};
   std::string_view home_folder = {};
   std::string_view user_file = {};
+  // The host's own folder under that base when the base is shared with other
+  // programs (~/.config); "" when the base is the host's own folder. Its
+  // existence tells that the host is set up for the user.
+  std::string_view own_folder = {};
   // The project's file, relative to the project folder; "" when there is none.
   std::string_view project_file = {};
+  // The shell the host runs the command line with, as `<shell> -c <line>`
+  // (found in PATH). A kScript host runs its file and a kPlugin host's plugin
+  // runs the hook's own words, without a shell.
+  std::string_view shell = "sh";
   // The events map is the "hooks" member, not the top level of the file.
   bool events_under_hooks = true;
   // The pre-tool-use event's key.

@@ -42,7 +42,10 @@ constexpr std::string_view kCodexTrustNote =
     "note: Codex runs a hook only once it is trusted. Start codex and approve the hook when it "
     "asks; it asks again whenever the entry changes. Until then every call runs unchecked.";
 
-// The order is the one qz-ostrel-setup lists the hosts in.
+// The order is the one qz-ostrel-setup lists the hosts in. The shells: Claude
+// Code runs a hook with bash (its own messages say so), Gemini CLI and Qwen
+// Code with `bash -c` (their hook runners), Copilot its "bash" member with
+// bash; the others are taken to use sh, which nothing observed contradicts.
 constexpr auto kHosts = std::to_array<Host>({
     {
         .id = "claude",
@@ -50,6 +53,7 @@ constexpr auto kHosts = std::to_array<Host>({
         .setup = {.home_folder = ".claude",
                   .user_file = "settings.json",
                   .project_file = ".claude/settings.json",
+                  .shell = "bash",
                   .off_switch = "disableAllHooks"},
     },
     {
@@ -76,6 +80,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_folder = ".copilot",
                   .user_file = "hooks/qz-ostrel.json",
                   .project_file = ".github/hooks/qz-ostrel.json",
+                  .shell = "bash",
                   .event = "preToolUse",
                   .command_member = "bash",
                   .also_runs = "command",
@@ -90,6 +95,7 @@ constexpr auto kHosts = std::to_array<Host>({
         .setup = {.home_folder = ".gemini",
                   .user_file = "settings.json",
                   .project_file = ".gemini/settings.json",
+                  .shell = "bash",
                   .event = "BeforeTool",
                   .timeout_member = "timeout",
                   .timeout = 30000,
@@ -102,6 +108,7 @@ constexpr auto kHosts = std::to_array<Host>({
         .setup = {.home_folder = ".qwen",
                   .user_file = "settings.json",
                   .project_file = ".qwen/settings.json",
+                  .shell = "bash",
                   .project_trust = true,
                   .comments = true,
                   .off_switch = "disableAllHooks"},
@@ -137,6 +144,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_variable = "XDG_CONFIG_HOME",
                   .home_folder = ".config",
                   .user_file = "opencode/plugins/qz-ostrel-hook.js",
+                  .own_folder = "opencode",
                   .project_file = ".opencode/plugins/qz-ostrel-hook.js"},
     },
     {
@@ -145,6 +153,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_variable = "XDG_CONFIG_HOME",
                   .home_folder = ".config",
                   .user_file = "kilo/plugins/qz-ostrel-hook.js",
+                  .own_folder = "kilo",
                   .project_file = ".kilo/plugins/qz-ostrel-hook.js"},
     },
     {

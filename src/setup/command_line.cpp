@@ -24,15 +24,16 @@ const Value* Lookup(const std::array<Named<Value>, N>& table, std::string_view n
   return nullptr;
 }
 
-constexpr std::array<Named<Command>, 5> kCommands = {{
+constexpr std::array<Named<Command>, 6> kCommands = {{
     {"install", Command::kInstall},
     {"remove", Command::kRemove},
     {"status", Command::kStatus},
+    {"test", Command::kTest},
     {"--help", Command::kHelp},
     {"help", Command::kHelp},
 }};
 
-enum class Field { kHost, kEndpoint, kScope, kProjectDir, kHook, kDryRun };
+enum class Field { kHost, kEndpoint, kScope, kProjectDir, kHook, kDryRun, kVerbose, kJson, kUrl };
 
 // One option: its name, what it sets and the commands that accept it.
 struct OptionSpec {
@@ -42,20 +43,19 @@ struct OptionSpec {
   bool install;
   bool remove;
   bool status;
+  bool test;
 };
 
-constexpr std::array<OptionSpec, 6> kOptions = {{
-    {"--host", Field::kHost, true, true, true, true},
-    {"--endpoint", Field::kEndpoint, true, true, false, false},
-    {"--scope", Field::kScope, true, true, true, false},
-    {"--project-dir", Field::kProjectDir, true, true, true, true},
-    {"--hook", Field::kHook, true, true, false, false},
-    {"--dry-run", Field::kDryRun, false, true, true, false},
-}};
-
-constexpr std::array<Named<Scope>, 2> kScopes = {{
-    {"user", Scope::kUser},
-    {"project", Scope::kProject},
+constexpr std::array<OptionSpec, 9> kOptions = {{
+    {"--host", Field::kHost, true, true, true, true, true},
+    {"--endpoint", Field::kEndpoint, true, true, false, false, false},
+    {"--scope", Field::kScope, true, true, true, false, true},
+    {"--project-dir", Field::kProjectDir, true, true, true, true, true},
+    {"--hook", Field::kHook, true, true, false, false, false},
+    {"--dry-run", Field::kDryRun, false, true, true, false, false},
+    {"--verbose", Field::kVerbose, false, false, false, true, false},
+    {"--json", Field::kJson, false, false, false, true, false},
+    {"--url", Field::kUrl, true, false, false, false, true},
 }};
 
 bool Accepts(const OptionSpec& option, Command command) {
@@ -66,6 +66,8 @@ bool Accepts(const OptionSpec& option, Command command) {
       return option.remove;
     case Command::kStatus:
       return option.status;
+    case Command::kTest:
+      return option.test;
     case Command::kHelp:
       return false;
   }
@@ -83,6 +85,15 @@ std::string HostNames() {
   for (const Host& host : Hosts()) {
     if (!names.empty()) names += ", ";
     names += host.id;
+  }
+  return names;
+}
+
+std::string ScopeNames() {
+  std::string names;
+  for (const ScopeName& scope : kScopeNames) {
+    if (!names.empty()) names += ", ";
+    names += scope.name;
   }
   return names;
 }
@@ -106,11 +117,14 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       options.endpoint = value;
       return {};
     case Field::kScope:
-      if (const Scope* scope = Lookup(kScopes, value)) {
-        options.scope = *scope;
-        return {};
+      for (const ScopeName& scope : kScopeNames) {
+        if (scope.name == value) {
+          options.scope = scope.scope;
+          options.scope_given = true;
+          return {};
+        }
       }
-      return "unknown scope \"" + std::string(value) + "\" (scopes: user, project)";
+      return "unknown scope \"" + std::string(value) + "\" (scopes: " + ScopeNames() + ")";
     case Field::kProjectDir:
       if (value.empty()) return "the project folder is empty";
       options.project_dir = std::string(value);
@@ -121,6 +135,16 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       return {};
     case Field::kDryRun:
       options.dry_run = true;
+      return {};
+    case Field::kVerbose:
+      options.verbose = true;
+      return {};
+    case Field::kJson:
+      options.json = true;
+      return {};
+    case Field::kUrl:
+      if (value.empty()) return "the address is empty";
+      options.url = value;
       return {};
   }
   return {};
@@ -133,7 +157,10 @@ std::string UsageText() {
          "[--scope user|project] [--project-dir <dir>] [--hook <path>] [--dry-run]\n"
          "       qz-ostrel-setup remove --host <host> [--scope user|project] "
          "[--project-dir <dir>] [--dry-run]\n"
-         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>]\n"
+         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] "
+         "[--verbose | --json]\n"
+         "       qz-ostrel-setup test --host <host> [--scope user|project] [--project-dir <dir>] "
+         "[--url <address>]\n"
          "hosts: " +
          HostNames() + "\n";
 }
@@ -171,15 +198,18 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
     }
   }
 
-  const bool edits = options.command != Command::kStatus;
-  if (edits && options.host.empty()) return Problem("--host is required");
+  const bool edits = options.command == Command::kInstall || options.command == Command::kRemove;
+  if (options.command != Command::kStatus && options.host.empty()) {
+    return Problem("--host is required");
+  }
+  if (options.verbose && options.json) return Problem("--verbose and --json exclude each other");
   if (options.command == Command::kInstall && options.endpoint.empty()) {
     return Problem("--endpoint is required");
   }
   if (edits && options.project_dir && options.scope != Scope::kProject) {
     return Problem("--project-dir applies to --scope project");
   }
-  if (edits && options.scope == Scope::kProject &&
+  if (options.command != Command::kStatus && options.scope == Scope::kProject &&
       FindHost(options.host)->setup.project_file.empty()) {
     return Problem(options.host + " reads hooks only from the user's folder: use --scope user");
   }

@@ -11,7 +11,7 @@
 
 namespace ostrel::setup {
 
-enum class Command { kInstall, kRemove, kStatus, kHelp };
+enum class Command { kInstall, kRemove, kStatus, kTest, kHelp };
 
 // The set-up program's command line, checked.
 struct Options {
@@ -22,6 +22,10 @@ struct Options {
   std::string endpoint;
   std::optional<std::string> hook;
   bool dry_run = false;
+  bool scope_given = false;  // --scope was given
+  bool verbose = false;      // status: every detail
+  bool json = false;         // status: one JSON document
+  std::string url;           // test: the address the sample call reaches; "" for the default
 };
 
 // The options, or the usage problem in `problem`.

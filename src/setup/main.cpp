@@ -14,13 +14,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "cmdline/hook_command.h"
 #include "cmdline/options.h"
 #include "host/host.h"
 #include "setup/command_line.h"
+#include "setup/hook_trial.h"
 #include "setup/identity.h"
 #include "setup/registration.h"
+#include "setup/sample_event.h"
+#include "setup/status_facts.h"
 #include "setup/status_report.h"
 #include "text/utf8.h"
 
@@ -131,6 +135,42 @@ int Refuse(std::string_view text) {
   return kExitRefused;
 }
 
+// The hosts status reports on: the one asked for, or all of them.
+std::span<const Host> HostsAskedFor(const Options& options) {
+  if (options.host.empty()) return Hosts();
+  return std::span<const Host>(FindHost(options.host), 1);
+}
+
+int Status(const Options& options, const fs::path& project_dir) {
+  const std::span<const Host> hosts = HostsAskedFor(options);
+  const std::vector<StatusFacts> facts = CollectFacts(hosts, project_dir);
+  if (options.verbose) {
+    std::cout << VerboseReport(facts);
+  } else if (options.json) {
+    std::cout << JsonReport(facts, hosts, !options.host.empty());
+  } else {
+    std::cout << TableReport(facts, hosts);
+  }
+  std::cout << std::flush;
+  return StatusExit(facts, !options.host.empty());
+}
+
+// Runs the host's registered command line in the scope asked for, or in the
+// first scope that holds one.
+int Test(const Options& options, const fs::path& project_dir) {
+  const std::span<const Host> hosts = HostsAskedFor(options);
+  for (const StatusFacts& facts : CollectFacts(hosts, project_dir)) {
+    if (options.scope_given && facts.scope != options.scope) continue;
+    if (!IsRegistered(facts.state)) continue;
+    return Finish(
+        RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url));
+  }
+  std::string where =
+      options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
+  return Refuse(options.host + " has no registration of qz-ostrel-hook" + where +
+                ": see qz-ostrel-setup status --host " + options.host);
+}
+
 int Run(int argc, char** argv) {
   const ParsedCommandLine parsed =
       ParseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
@@ -151,15 +191,8 @@ int Run(int argc, char** argv) {
     return Refuse(problem);
   }
 
-  if (options.command == Command::kStatus) {
-    for (const Host& host : Hosts()) {
-      if (options.host.empty() || options.host == host.id) {
-        std::cout << HostStatus(host, project_dir);
-      }
-    }
-    std::cout << std::flush;
-    return kExitOk;
-  }
+  if (options.command == Command::kStatus) return Status(options, project_dir);
+  if (options.command == Command::kTest) return Test(options, project_dir);
 
   const Host& host = *FindHost(options.host);
   const HostFile file = FindHostFile(host, options.scope, project_dir);

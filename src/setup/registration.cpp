@@ -206,6 +206,13 @@ EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& curr
 
 }  // namespace
 
+std::string_view NameOf(Scope scope) {
+  for (const ScopeName& entry : kScopeNames) {
+    if (entry.scope == scope) return entry.name;
+  }
+  return {};
+}
+
 HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir) {
   HostFile result;
   if (scope == Scope::kProject) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,22 @@
 namespace ostrel::setup {
 
 enum class Scope { kUser, kProject };
+
+// A scope and its name on the command line and in reports.
+struct ScopeName {
+  Scope scope;
+  std::string_view name;
+};
+
+// Every scope, in the order status lists them and `test` looks for a
+// registration.
+inline constexpr std::array<ScopeName, 2> kScopeNames = {{
+    {Scope::kUser, "user"},
+    {Scope::kProject, "project"},
+}};
+
+// The scope's name.
+std::string_view NameOf(Scope scope);
 
 // The file that holds a host's registration in a scope, or why there is none.
 struct HostFile {

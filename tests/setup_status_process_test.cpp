@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: Apache-2.0
+// qz-ostrel-setup status and test as programs, with a throwaway HOME and the
+// stand-in agent: the table, the JSON document, the exit statuses, and the
+// registered hook run as its host runs it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/endpoint_probe.h"
+#include "setup_home.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::testing::Home;
+using ostrel::testing::ProcessResult;
+
+constexpr std::string_view kBlockedUrl = "https://malware-test.example/x";
+
+// The stand-in agent on a socket, blocking kBlockedUrl's host, until Stop.
+class StandIn {
+ public:
+  explicit StandIn(const fs::path& folder)
+      : socket_((folder / "agent.sock").string()), blocklist_(folder / "blocklist.txt") {
+    std::ofstream(blocklist_) << "malware-test.example\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string program = OSTREL_STAND_IN_PATH;
+    const std::string blocklist = blocklist_.string();
+    std::vector<char*> argv = {
+        const_cast<char*>(program.c_str()), const_cast<char*>("--socket"),        socket_.data(),
+        const_cast<char*>("--blocklist"),   const_cast<char*>(blocklist.c_str()), nullptr};
+    posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ostrel::setup::ProbeEndpoint(socket_).empty() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~StandIn() { Stop(); }
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  const std::string& socket() const { return socket_; }
+
+ private:
+  std::string socket_;
+  fs::path blocklist_;
+  pid_t pid_ = -1;
+};
+
+// A home with an empty project folder, so that no project file of the
+// folder the tests run in is read.
+struct StatusHome : Home {
+  StatusHome() { fs::create_directories(project()); }
+  fs::path project() const { return dir.path() / "project"; }
+  ProcessResult Status(std::vector<std::string> args = {}) const {
+    args.insert(args.begin(), "status");
+    args.insert(args.end(), {"--project-dir", project().string()});
+    return Run(args);
+  }
+  ProcessResult Install(const std::string& host, const std::string& socket,
+                        std::vector<std::string> more = {}) const {
+    std::vector<std::string> args = {"install", "--host", host, "--endpoint", socket};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  }
+};
+
+TEST(SetupStatus, TableForProtectedAndUnprotectedHomes) {
+  const struct {
+    std::string name;
+    std::vector<std::string> folders;  // made under HOME
+    std::vector<std::string> hosts;    // installed
+    std::string table;
+  } cases[] = {
+      {"protected",
+       {".claude", ".gemini", ".config/opencode"},
+       {"claude", "opencode"},
+       "claude (user)    ~/.claude/settings.json                       active\n"
+       "opencode (user)  ~/.config/opencode/plugins/qz-ostrel-hook.js  active\n"
+       "protected: claude (user), opencode (user); not protected: gemini\n"},
+      {"unprotected",
+       {".gemini", ".codex", ".config/kilo", ".config/other"},
+       {},
+       "nothing registered; not protected: gemini, codex, kilo\n"},
+      {"bare", {}, {}, "nothing registered; no agent host is set up for this user\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    StandIn agent(home.dir.path());
+    for (const std::string& folder : c.folders) fs::create_directories(home.dir.path() / folder);
+    for (const std::string& host : c.hosts) {
+      ASSERT_EQ(home.Install(host, agent.socket()).status, 0);
+    }
+    const ProcessResult status = home.Status();
+    EXPECT_EQ(status.out, c.table);
+    EXPECT_EQ(status.status, 0) << status.err;
+  }
+}
+
+// What each kind of trouble makes of the table line and the exit status.
+TEST(SetupStatus, ExitStatuses) {
+  enum class Trouble { kNone, kAgentStopped, kHookMissing, kHooksOff };
+  const struct {
+    std::string name;
+    Trouble trouble;
+    std::vector<std::string> args;
+    int status;
+    std::string line;  // the start of the table's first line
+  } cases[] = {
+      {"all active", Trouble::kNone, {}, 0, "claude (user)  ~/.claude/settings.json  active\n"},
+      {"agent stopped",
+       Trouble::kAgentStopped,
+       {},
+       1,
+       "claude (user)  ~/.claude/settings.json  agent not listening: "},
+      {"hook missing",
+       Trouble::kHookMissing,
+       {},
+       1,
+       "claude (user)  ~/.claude/settings.json  hook missing: "},
+      {"hooks switched off",
+       Trouble::kHooksOff,
+       {},
+       1,
+       "claude (user)  ~/.claude/settings.json  inactive: "},
+      {"host not registered", Trouble::kNone, {"--host", "gemini"}, 1, "nothing registered"},
+      {"registered host", Trouble::kNone, {"--host", "claude"}, 0, "claude (user)"},
+      {"usage error", Trouble::kNone, {"--json", "--verbose"}, 2, ""},
+      {"unknown option", Trouble::kNone, {"--scope", "user"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    StandIn agent(home.dir.path());
+    const fs::path hook = home.dir.path() / "hook" / "qz-ostrel-hook";
+    fs::create_directories(hook.parent_path());
+    fs::copy_file(OSTREL_HOOK_PATH, hook);
+    ASSERT_EQ(home.Install("claude", agent.socket(), {"--hook", hook.string()}).status, 0);
+    const fs::path settings = home.dir.path() / ".claude/settings.json";
+    switch (c.trouble) {
+      case Trouble::kNone:
+        break;
+      case Trouble::kAgentStopped:
+        agent.Stop();
+        break;
+      case Trouble::kHookMissing:
+        fs::remove(hook);
+        break;
+      case Trouble::kHooksOff: {
+        nlohmann::json settings_json = nlohmann::json::parse(std::ifstream(settings));
+        settings_json["disableAllHooks"] = true;
+        std::ofstream(settings) << settings_json.dump();
+        break;
+      }
+    }
+    const ProcessResult status = home.Status(c.args);
+    EXPECT_EQ(status.status, c.status) << status.out << status.err;
+    EXPECT_EQ(status.out.rfind(c.line, 0), 0U) << status.out;
+  }
+}
+
+TEST(SetupStatus, JsonHoldsTheFacts) {
+  StatusHome home;
+  StandIn agent(home.dir.path());
+  ASSERT_EQ(home.Install("claude", agent.socket()).status, 0);
+  fs::create_directories(home.dir.path() / ".gemini");
+  const ProcessResult status = home.Status({"--json"});
+  EXPECT_EQ(status.status, 0);
+  const nlohmann::json report = nlohmann::json::parse(status.out);
+  EXPECT_EQ(report["version"], 1);
+  EXPECT_EQ(report["exit_status"], 0);
+  EXPECT_EQ(report["protected"], nlohmann::json::parse(R"([{"host":"claude","scope":"user"}])"));
+  EXPECT_EQ(report["not_protected"], nlohmann::json::parse(R"(["gemini"])"));
+  const std::string hook = (home.bin() / "qz-ostrel-hook").string();
+  const nlohmann::json claude = {
+      {"host", "claude"},
+      {"scope", "user"},
+      {"file", (home.dir.path() / ".claude/settings.json").string()},
+      {"state", "active"},
+      {"reason", ""},
+      {"command", hook + " --agent claude --endpoint " + agent.socket()},
+      {"hook", hook},
+      {"hook_present", true},
+      {"endpoint", agent.socket()},
+      {"agent_reachable", true},
+  };
+  EXPECT_EQ(report["entries"][0], claude);
+  // Every scope of every host is there, the unregistered ones too.
+  const nlohmann::json& gemini = report["entries"][6];
+  EXPECT_EQ(gemini["host"], "gemini");
+  EXPECT_EQ(gemini["state"], "not registered");
+  EXPECT_EQ(gemini["command"], nullptr);
+  EXPECT_EQ(gemini["agent_reachable"], nullptr);
+}
+
+// A HOME whose path is not UTF-8 gives a document all the same.
+TEST(SetupStatus, JsonToleratesPathsThatAreNotUtf8) {
+  StatusHome home;
+  const fs::path odd = home.dir.path() / "caf\xe9";
+  fs::create_directories(odd / ".claude");
+  const ProcessResult status = home.Run(
+      {"status", "--json", "--project-dir", home.project().string()}, {"HOME=" + odd.string()});
+  EXPECT_EQ(status.status, 0) << status.err;
+  const nlohmann::json report = nlohmann::json::parse(status.out);
+  const std::string file = report["entries"][0]["file"];
+  EXPECT_NE(file.find("caf\xef\xbf\xbd/.claude/settings.json"), std::string::npos) << file;
+}
+
+// `test` runs the registered command line as the host does and tells whether
+// the agent answered; the blocked address is denied for every host's event.
+TEST(SetupStatus, TestRunsTheRegisteredHook) {
+  const struct {
+    std::string host;
+    std::vector<std::string> args;
+    bool stop_agent;
+    int status;
+    std::string answer;
+    std::string runs;
+  } cases[] = {
+      {"claude", {}, false, 0, "agent answered: yes, the call is allowed", "runs: bash -c "},
+      {"claude",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: bash -c "},
+      {"claude", {}, true, 1, "agent answered: no", "runs: bash -c "},
+      {"copilot",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: bash -c "},
+      {"gemini",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: bash -c "},
+      {"codex",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: sh -c "},
+      {"cline",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: the script "},
+      {"pi",
+       {"--url", std::string(kBlockedUrl)},
+       false,
+       0,
+       "agent answered: yes, the call is denied",
+       "runs: as the plugin runs it, without a shell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + (c.args.empty() ? "" : " " + c.args.back()));
+    StatusHome home;
+    StandIn agent(home.dir.path());
+    ASSERT_EQ(home.Install(c.host, agent.socket()).status, 0);
+    if (c.stop_agent) agent.Stop();
+    std::vector<std::string> args = {"test", "--host", c.host};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult ran = home.Run(args);
+    EXPECT_EQ(ran.status, c.status) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("\n  hook started: yes\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\n  " + c.answer + "\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\n  " + c.runs), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\n  time: "), std::string::npos) << ran.out;
+  }
+}
+
+TEST(SetupStatus, TestRefusesWithoutARegistration) {
+  StatusHome home;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;
+  } cases[] = {
+      {{"test", "--host", "gemini"},
+       1,
+       "qz-ostrel-setup: gemini has no registration of qz-ostrel-hook"},
+      {{"test", "--host", "claude", "--scope", "project", "--project-dir", home.project().string()},
+       1,
+       "qz-ostrel-setup: claude has no registration of qz-ostrel-hook in the project scope"},
+      {{"test"}, 2, "qz-ostrel-setup: --host is required"},
+      {{"test", "--host", "codex", "--scope", "project"}, 2, "qz-ostrel-setup: codex reads hooks"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult ran = home.Run(c.args);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    EXPECT_EQ(ran.err.rfind(c.err_start, 0), 0U) << ran.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: Apache-2.0
+// status's table: which lines it prints, how it writes HOME, and the
+// closing line's wording.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "setup/status_report.h"
+
+namespace {
+
+using ostrel::setup::State;
+using ostrel::setup::StatusFacts;
+
+StatusFacts Facts(std::string_view host, State state, std::string file, std::string reason = {}) {
+  StatusFacts facts;
+  facts.host = host;
+  facts.state = state;
+  facts.file = file;
+  facts.reason = std::move(reason);
+  return facts;
+}
+
+TEST(SetupStatusReport, TableWritesHomeAsTildeOnlyForPathsUnderIt) {
+  setenv("HOME", "/nonexistent/al/", 1);
+  const std::vector<StatusFacts> facts = {
+      Facts("claude", State::kActive, "/nonexistent/al/.claude/settings.json"),
+      Facts("cursor", State::kNotRegistered, "/nonexistent/al/.cursor/hooks.json"),
+      Facts("gemini", State::kFileRefused, "/nonexistent/alice/.gemini/settings.json",
+            "is not valid JSON"),
+  };
+  EXPECT_EQ(ostrel::setup::TableReport(facts, ostrel::Hosts().first(4)),
+            "claude (user)  ~/.claude/settings.json                   active\n"
+            "gemini (user)  /nonexistent/alice/.gemini/settings.json  file refused: is not "
+            "valid JSON\n"
+            "protected: claude (user); not protected: gemini\n");
+  EXPECT_EQ(ostrel::setup::StatusExit(facts, false), 1);
+}
+
+TEST(SetupStatusReport, ClosingLineSaysWhenNothingIsRegisteredOrActive) {
+  setenv("HOME", "/nonexistent/al", 1);
+  const std::vector<StatusFacts> none = {
+      Facts("claude", State::kNotRegistered, "/nonexistent/al/.claude/settings.json")};
+  EXPECT_EQ(ostrel::setup::TableReport(none, ostrel::Hosts().first(1)),
+            "nothing registered; no agent host is set up for this user\n");
+  EXPECT_EQ(ostrel::setup::StatusExit(none, false), 0);
+  EXPECT_EQ(ostrel::setup::StatusExit(none, true), 1);
+  const std::vector<StatusFacts> stopped = {Facts("claude", State::kAgentNotListening,
+                                                  "/nonexistent/al/.claude/settings.json",
+                                                  "/run/a.sock: Connection refused")};
+  EXPECT_EQ(ostrel::setup::TableReport(stopped, ostrel::Hosts().first(1)),
+            "claude (user)  ~/.claude/settings.json  agent not listening: /run/a.sock: Connection "
+            "refused\n"
+            "protected: none; not protected: claude\n");
+}
+
+}  // namespace
