@@ -42,6 +42,57 @@ constexpr std::string_view kCodexTrustNote =
     "note: Codex runs a hook only once it is trusted. Start codex and approve the hook when it "
     "asks; it asks again whenever the entry changes. Until then every call runs unchecked.";
 
+// This build's platform's system folder: macOS keeps them elsewhere.
+constexpr std::string_view ForThisPlatform([[maybe_unused]] std::string_view linux_folder,
+                                           [[maybe_unused]] std::string_view macos_folder) {
+#ifdef __APPLE__
+  return macos_folder;
+#else
+  return linux_folder;
+#endif
+}
+
+// The system layers, seen in the hosts' programs (docs/deploy.md).
+constexpr SystemLayer kClaudeSystem = {
+    .folder = ForThisPlatform("/etc/claude-code", "/Library/Application Support/ClaudeCode"),
+    .file = "managed-settings.d/qz-ostrel-hook.json",
+    .variable = "CLAUDE_CODE_MANAGED_SETTINGS_PATH",
+    .variable_names = SystemVariable::kFolder,
+    .drop_in = true,
+};
+constexpr SystemLayer kGeminiSystem = {
+    .folder = ForThisPlatform("/etc/gemini-cli", "/Library/Application Support/GeminiCli"),
+    .file = "settings.json",
+    .variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH",
+    .user_switch = {.object = "hooksConfig",
+                    .member = "enabled",
+                    .off = false,
+                    .system_object = "hooksConfig",
+                    .system_member = "enabled",
+                    .system_value = true},
+};
+constexpr SystemLayer kQwenSystem = {
+    .folder = ForThisPlatform("/etc/qwen-code", "/Library/Application Support/QwenCode"),
+    .file = "settings.json",
+    .variable = "QWEN_CODE_SYSTEM_SETTINGS_PATH",
+    .user_switch = {.member = "disableAllHooks",
+                    .off = true,
+                    .system_member = "disableAllHooks",
+                    .system_value = false},
+};
+// Codex's program names no macOS folder of its own.
+constexpr SystemLayer kCodexSystem = {.folder = "/etc/codex", .file = "hooks.json"};
+constexpr SystemLayer kDroidSystem = {
+    .folder = ForThisPlatform("/etc/factory", "/Library/Application Support/Factory"),
+    .file = "settings.json",
+    .user_switch = {.file = "settings.json",
+                    .object = "hooks",
+                    .member = "hooksDisabled",
+                    .off = true,
+                    .system_member = "allowManagedHooksOnly",
+                    .system_value = true},
+};
+
 // The order is the one qz-ostrel-setup lists the hosts in.
 constexpr auto kHosts = std::to_array<Host>({
     {
@@ -50,7 +101,8 @@ constexpr auto kHosts = std::to_array<Host>({
         .setup = {.home_folder = ".claude",
                   .user_file = "settings.json",
                   .project_file = ".claude/settings.json",
-                  .off_switch = "disableAllHooks"},
+                  .off_switch = "disableAllHooks",
+                  .system = kClaudeSystem},
     },
     {
         .id = "cursor",
@@ -95,7 +147,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .timeout = 30000,
                   .project_trust = true,
                   .comments = true,
-                  .hooks_config = "hooksConfig"},
+                  .hooks_config = "hooksConfig",
+                  .system = kGeminiSystem},
     },
     {
         .id = "qwen",
@@ -104,7 +157,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .project_file = ".qwen/settings.json",
                   .project_trust = true,
                   .comments = true,
-                  .off_switch = "disableAllHooks"},
+                  .off_switch = "disableAllHooks",
+                  .system = kQwenSystem},
     },
     {
         .id = "codex",
@@ -112,13 +166,15 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "hooks.json",
                   .timeout_member = "timeout",
                   .timeout = 30,
-                  .note = kCodexTrustNote},
+                  .note = kCodexTrustNote,
+                  .system = kCodexSystem},
     },
     {
         .id = "droid",
         .setup = {.home_folder = ".factory",
                   .user_file = "hooks.json",
-                  .events_under_hooks = false},
+                  .events_under_hooks = false,
+                  .system = kDroidSystem},
     },
     {
         .id = "cline",

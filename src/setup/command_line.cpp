@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "setup/endpoint_probe.h"
+#include "setup/system_scope.h"
 
 namespace ostrel::setup {
 namespace {
@@ -32,7 +33,7 @@ constexpr std::array<Named<Command>, 5> kCommands = {{
     {"help", Command::kHelp},
 }};
 
-enum class Field { kHost, kEndpoint, kScope, kProjectDir, kHook, kDryRun };
+enum class Field { kHost, kEndpoint, kScope, kProjectDir, kRoot, kHook, kDryRun };
 
 // One option: its name, what it sets and the commands that accept it.
 struct OptionSpec {
@@ -44,18 +45,20 @@ struct OptionSpec {
   bool status;
 };
 
-constexpr std::array<OptionSpec, 6> kOptions = {{
+constexpr std::array<OptionSpec, 7> kOptions = {{
     {"--host", Field::kHost, true, true, true, true},
     {"--endpoint", Field::kEndpoint, true, true, false, false},
     {"--scope", Field::kScope, true, true, true, false},
     {"--project-dir", Field::kProjectDir, true, true, true, true},
+    {"--root", Field::kRoot, true, true, true, true},
     {"--hook", Field::kHook, true, true, false, false},
     {"--dry-run", Field::kDryRun, false, true, true, false},
 }};
 
-constexpr std::array<Named<Scope>, 2> kScopes = {{
+constexpr std::array<Named<Scope>, 3> kScopes = {{
     {"user", Scope::kUser},
     {"project", Scope::kProject},
+    {"system", Scope::kSystem},
 }};
 
 bool Accepts(const OptionSpec& option, Command command) {
@@ -110,10 +113,14 @@ std::string SetField(Options& options, Field field, std::string_view value) {
         options.scope = *scope;
         return {};
       }
-      return "unknown scope \"" + std::string(value) + "\" (scopes: user, project)";
+      return "unknown scope \"" + std::string(value) + "\" (scopes: user, project, system)";
     case Field::kProjectDir:
       if (value.empty()) return "the project folder is empty";
       options.project_dir = std::string(value);
+      return {};
+    case Field::kRoot:
+      if (value.empty()) return "the root folder is empty";
+      options.root = std::string(value);
       return {};
     case Field::kHook:
       if (value.empty()) return "the hook path is empty";
@@ -130,10 +137,11 @@ std::string SetField(Options& options, Field field, std::string_view value) {
 
 std::string UsageText() {
   return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> "
-         "[--scope user|project] [--project-dir <dir>] [--hook <path>] [--dry-run]\n"
-         "       qz-ostrel-setup remove --host <host> [--scope user|project] "
-         "[--project-dir <dir>] [--dry-run]\n"
-         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>]\n"
+         "[--scope user|project|system] [--project-dir <dir>] [--root <dir>] [--hook <path>] "
+         "[--dry-run]\n"
+         "       qz-ostrel-setup remove --host <host> [--scope user|project|system] "
+         "[--project-dir <dir>] [--root <dir>] [--dry-run]\n"
+         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] [--root <dir>]\n"
          "hosts: " +
          HostNames() + "\n";
 }
@@ -182,6 +190,14 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (edits && options.scope == Scope::kProject &&
       FindHost(options.host)->setup.project_file.empty()) {
     return Problem(options.host + " reads hooks only from the user's folder: use --scope user");
+  }
+  if (edits && options.root && options.scope != Scope::kSystem) {
+    return Problem("--root applies to --scope system");
+  }
+  if (edits && options.scope == Scope::kSystem &&
+      FindHost(options.host)->setup.system.folder.empty()) {
+    return Problem(options.host + " has no system-wide settings that qz-ostrel-setup can write " +
+                   "(hosts with them: " + SystemHostNames() + ")");
   }
   return {options, {}};
 }

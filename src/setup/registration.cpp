@@ -7,8 +7,10 @@
 
 #include "setup/hook_command.h"
 #include "setup/hook_script.h"
+#include "setup/json_text.h"
 #include "setup/plugin_file.h"
 #include "setup/settings_file.h"
+#include "setup/system_scope.h"
 #include "setup/text_diff.h"
 
 namespace ostrel::setup {
@@ -189,6 +191,14 @@ EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& cur
   return plan;
 }
 
+// Whether a text holds an empty object and nothing else.
+bool IsEmptyObject(std::string_view text, bool comments) {
+  const JsonSyntax syntax{.comments = comments};
+  const ScannedJson scanned = ScanJson(text, syntax);
+  return scanned.problem.empty() && scanned.root && scanned.root->kind == JsonKind::kObject &&
+         ObjectMembers(text, *scanned.root, syntax).empty();
+}
+
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
                     std::string_view hook_path) {
   if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
@@ -197,6 +207,10 @@ EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& curr
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (edit.found == 0) return NothingToDo("not registered", file);
+  // A drop-in of ours that holds nothing else once our entry is gone goes.
+  if (host.setup.drop_in && IsEmptyObject(edit.text, host.setup.comments)) {
+    return RemoveWholeFile(file);
+  }
   EditPlan plan;
   plan.after = edit.text;
   plan.done = "removed " + std::to_string(edit.found) +
@@ -206,7 +220,9 @@ EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& curr
 
 }  // namespace
 
-HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir) {
+HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir,
+                      const fs::path& system_root) {
+  if (scope == Scope::kSystem) return FindSystemFile(host, system_root);
   HostFile result;
   if (scope == Scope::kProject) {
     if (host.setup.project_file.empty()) {

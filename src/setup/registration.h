@@ -17,7 +17,7 @@
 
 namespace ostrel::setup {
 
-enum class Scope { kUser, kProject };
+enum class Scope { kUser, kProject, kSystem };
 
 // The file that holds a host's registration in a scope, or why there is none.
 struct HostFile {
@@ -26,8 +26,10 @@ struct HostFile {
 };
 
 // User scope: under $<home_variable> when the host honours one and it is
-// set, else under $HOME. Project scope: under `project_dir`.
-HostFile FindHostFile(const Host& host, Scope scope, const std::filesystem::path& project_dir);
+// set, else under $HOME. Project scope: under `project_dir`. System scope:
+// FindSystemFile (system_scope.h), under `system_root` when that is given.
+HostFile FindHostFile(const Host& host, Scope scope, const std::filesystem::path& project_dir,
+                      const std::filesystem::path& system_root = {});
 
 // What a command did: the exit status and the text for each stream.
 struct Outcome {

@@ -10,6 +10,8 @@
 #include "setup/endpoint_probe.h"
 #include "setup/hook_command.h"
 #include "setup/registration.h"
+#include "setup/system_override.h"
+#include "setup/system_scope.h"
 
 namespace ostrel::setup {
 namespace {
@@ -24,9 +26,10 @@ struct ScopeLabel {
   std::string_view label;
 };
 
-constexpr std::array<ScopeLabel, 2> kScopeLabels = {{
+constexpr std::array<ScopeLabel, 3> kScopeLabels = {{
     {Scope::kUser, "user"},
     {Scope::kProject, "project"},
+    {Scope::kSystem, "system"},
 }};
 
 std::string HookState(const std::string& program) {
@@ -57,10 +60,12 @@ void DescribeEntry(const FoundEntry& entry, std::string_view hook_path, std::str
 
 }  // namespace
 
-std::string HostStatus(const Host& host, const fs::path& project_dir, std::string_view hook_path) {
+std::string HostStatus(const Host& host, const fs::path& project_dir, std::string_view hook_path,
+                       const fs::path& system_root) {
   std::string out;
   for (const ScopeLabel& scope : kScopeLabels) {
-    const HostFile file = FindHostFile(host, scope.scope, project_dir);
+    const bool system = scope.scope == Scope::kSystem;
+    const HostFile file = FindHostFile(host, scope.scope, project_dir, system_root);
     if (!file.path) {
       if (scope.scope == Scope::kUser) {
         out += std::string(host.id) + " (user): " + file.problem + "\n";
@@ -69,7 +74,8 @@ std::string HostStatus(const Host& host, const fs::path& project_dir, std::strin
     }
     out +=
         std::string(host.id) + " (" + std::string(scope.label) + "): " + file.path->string() + "\n";
-    const Registration registration = FindRegistration(host, *file.path, hook_path);
+    const Registration registration =
+        FindRegistration(system ? SystemHost(host) : host, *file.path, hook_path);
     if (!registration.problem.empty()) {
       const bool says_so = registration.problem.starts_with(kCannotBeRead);
       out += "  " + std::string(says_so ? "" : kCannotBeUsed) + registration.problem + "\n";
@@ -78,7 +84,14 @@ std::string HostStatus(const Host& host, const fs::path& project_dir, std::strin
     } else if (registration.entries.empty()) {
       out += registration.exists ? "  not registered\n" : "  not registered (no such file)\n";
     }
-    for (const FoundEntry& entry : registration.entries) DescribeEntry(entry, hook_path, out);
+    for (const FoundEntry& entry : registration.entries) {
+      DescribeEntry(entry, hook_path, out);
+      if (!system) continue;
+      if (const std::string reason = SystemHookOverrideForUser(host, *file.path, entry.command);
+          !reason.empty()) {
+        out += "  turned off for this user: " + reason + "\n";
+      }
+    }
   }
   return out;
 }
