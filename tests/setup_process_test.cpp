@@ -579,7 +579,11 @@ TEST(SetupProcess, SystemScopeRefusals) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.first_line);
   }
+}
+
+TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
   if (geteuid() == 0) GTEST_SKIP() << "the refusal without root needs a user who is not root";
+  Home home;
   const ProcessResult not_root = home.Run({"remove", "--host", "claude", "--scope", "system"});
   EXPECT_EQ(not_root.status, 2);
   EXPECT_EQ(not_root.err,
