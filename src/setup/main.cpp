@@ -174,7 +174,7 @@ int Run(int argc, char** argv) {
 
   const bool system = options.scope == Scope::kSystem;
   if (system) {
-    if (const std::string problem = SystemScopeProblem(geteuid() == 0, options.root.has_value());
+    if (const std::string problem = SystemScopeProblem(RunsAsRoot(), options.root.has_value());
         !problem.empty()) {
       std::cerr << kProgram << problem << '\n';
       return kExitUsage;

@@ -36,10 +36,18 @@ bool IsBoolean(const json* value, bool expected) {
   return value != nullptr && value->is_boolean() && value->get<bool>() == expected;
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
 std::string Name(std::string_view object, std::string_view member) {
   std::string name;
-  if (!object.empty()) name = "\"" + std::string(object) + "\".";
-  return name + "\"" + std::string(member) + "\"";
+  if (!object.empty()) {
+    name += '"';
+    name += object;
+    name += "\".";
+  }
+  name += '"';
+  name += member;
+  name += '"';
+  return name;
 }
 
 std::string BooleanText(bool value) { return value ? "true" : "false"; }

@@ -2,17 +2,17 @@
 #include "setup/system_scope.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "setup/identity.h"
 
 namespace ostrel::setup {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kRoot = 0;
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string SystemScopeProblem(bool running_as_root, bool root_given) {
 }
 
 std::string SystemFolderProblem(const fs::path& file) {
-  if (geteuid() != kRoot) return {};
+  if (!RunsAsRoot()) return {};
   fs::path folder = file.parent_path();
   struct stat info {};
   while (stat(folder.c_str(), &info) != 0) {
