@@ -570,7 +570,7 @@ TEST(SetupProcess, SystemScopeRefusals) {
   } cases[] = {
       {{"install", "--host", "copilot", "--scope", "system", "--root", root, "--endpoint", "/s"},
        "qz-ostrel-setup: copilot has no system-wide settings that qz-ostrel-setup can write "
-       "(hosts with them: claude, gemini, qwen, codex, droid)"},
+       "(hosts with them: claude, gemini, qwen, codex, droid, opencode, kilo)"},
       {{"remove", "--host", "claude", "--root", root},
        "qz-ostrel-setup: --root applies to --scope system"},
   };
@@ -610,4 +610,49 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
                             "system file sets \"disableAllHooks\": false)\n"),
             std::string::npos)
       << status.out;
+}
+
+// OpenCode and Kilo load a system plugin only when their system configuration
+// names it: install writes the plugin and adds its path to the "plugin" list,
+// remove takes both out and gives the configuration its bytes back.
+TEST(SetupProcess, SystemPluginIsNamedInTheConfiguration) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const std::string config_before = "{\n  \"model\": \"local/m\",\n  \"plugin\": [\"theirs\"]\n}\n";
+  fs::create_directories(root / "etc/opencode");
+  const fs::path config = root / "etc/opencode/opencode.json";
+  std::ofstream(config) << config_before;
+  const fs::path plugin = root / "etc/opencode/plugins/qz-ostrel-hook.js";
+  const std::vector<std::string> scope = {"--host", "opencode", "--scope",
+                                          "system", "--root",   root.string()};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.end(), scope.begin(), scope.end());
+    return home.Run(args);
+  };
+
+  const ProcessResult installed =
+      with({"install", "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"});
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_NE(FileText(plugin).find(ostrel::setup::kPluginMarker), std::string::npos);
+  EXPECT_EQ(FileText(config),
+            "{\n  \"model\": \"local/m\",\n  \"plugin\": [\"theirs\", "
+            "\"/etc/opencode/plugins/qz-ostrel-hook.js\"]\n}\n");
+  EXPECT_EQ(
+      home.Run({"status", "--host", "opencode", "--root", root.string()}).out.find("not loaded"),
+      std::string::npos);
+
+  std::ofstream(config) << config_before;
+  EXPECT_NE(home.Run({"status", "--host", "opencode", "--root", root.string()})
+                .out.find("  not loaded: not named in the \"plugin\" list of " + config.string()),
+            std::string::npos);
+  ASSERT_EQ(with({"install", "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                .status,
+            0);
+
+  const ProcessResult removed = with({"remove"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(FileText(config), config_before);
+  EXPECT_FALSE(fs::exists(plugin));
 }

@@ -36,7 +36,8 @@ TEST(SystemScope, FilesUnderTheRootAndTheHostsVariable) {
 
   EXPECT_FALSE(FindSystemFile(*FindHost("copilot")).path);
   EXPECT_EQ(FindSystemFile(*FindHost("pi")).problem,
-            "pi has no system-wide settings (hosts with them: claude, gemini, qwen, codex, droid)");
+            "pi has no system-wide settings (hosts with them: claude, gemini, qwen, codex, droid, "
+            "opencode, kilo)");
 }
 
 // Droid's user file holds the events at its top level, its system file under

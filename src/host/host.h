@@ -72,6 +72,10 @@ struct SystemLayer {
   bool drop_in = false;
   // The events map is the "hooks" member (the user's file may differ).
   bool events_under_hooks = true;
+  // For a plugin host that loads only the plugins its configuration names:
+  // that file, in the same folder, and its list member.
+  std::string_view plugin_list_file = {};
+  std::string_view plugin_list = {};
   UserSwitch user_switch = {};
 };
 

@@ -93,6 +93,22 @@ constexpr SystemLayer kDroidSystem = {
                     .system_value = true},
 };
 
+// OpenCode and Kilo read only their configuration file in the system folder,
+// not a plugin folder there: the plugin is named in its "plugin" list.
+constexpr SystemLayer kOpenCodeSystem = {
+    .folder = ForThisPlatform("/etc/opencode", "/Library/Application Support/opencode"),
+    .file = "plugins/qz-ostrel-hook.js",
+    .plugin_list_file = "opencode.json",
+    .plugin_list = "plugin",
+};
+// Kilo's program was not read for a macOS folder of its own.
+constexpr SystemLayer kKiloSystem = {
+    .folder = "/etc/kilo",
+    .file = "plugins/qz-ostrel-hook.js",
+    .plugin_list_file = "kilo.json",
+    .plugin_list = "plugin",
+};
+
 // The order is the one qz-ostrel-setup lists the hosts in.
 constexpr auto kHosts = std::to_array<Host>({
     {
@@ -193,7 +209,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_variable = "XDG_CONFIG_HOME",
                   .home_folder = ".config",
                   .user_file = "opencode/plugins/qz-ostrel-hook.js",
-                  .project_file = ".opencode/plugins/qz-ostrel-hook.js"},
+                  .project_file = ".opencode/plugins/qz-ostrel-hook.js",
+                  .system = kOpenCodeSystem},
     },
     {
         .id = "kilo",
@@ -201,7 +218,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_variable = "XDG_CONFIG_HOME",
                   .home_folder = ".config",
                   .user_file = "kilo/plugins/qz-ostrel-hook.js",
-                  .project_file = ".kilo/plugins/qz-ostrel-hook.js"},
+                  .project_file = ".kilo/plugins/qz-ostrel-hook.js",
+                  .system = kKiloSystem},
     },
     {
         .id = "pi",

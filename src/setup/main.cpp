@@ -132,6 +132,14 @@ int Finish(const Outcome& outcome) {
   return outcome.status;
 }
 
+// The second step's outcome after the first's, unless the first failed.
+Outcome Then(const Outcome& first, Outcome second) {
+  if (first.status != kExitOk) return first;
+  second.out = first.out + second.out;
+  second.err = first.err + second.err;
+  return second;
+}
+
 int Refuse(std::string_view text) {
   std::cerr << kProgram << text << '\n';
   return kExitRefused;
@@ -197,7 +205,14 @@ int Run(int argc, char** argv) {
       return Refuse(problem);
     }
   }
-  if (options.command == Command::kRemove) return Finish(Remove(host, *file.path, options.dry_run));
+  // A plugin host that loads only the plugins its configuration names gets
+  // the plugin named there after it is written, and unnamed before it goes.
+  const std::optional<fs::path> list_file =
+      system ? PluginListFile(host, system_root) : std::nullopt;
+  if (options.command == Command::kRemove) {
+    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, options.dry_run) : Outcome{};
+    return Finish(Then(unlisted, Remove(host, *file.path, options.dry_run)));
+  }
 
   const std::optional<fs::path> hook = HookPath(options, argv[0]);
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
@@ -216,6 +231,7 @@ int Run(int argc, char** argv) {
   Outcome outcome = Install(host, *file.path,
                             cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
                             options.dry_run);
+  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, options.dry_run));
   // A system hook needs no trust from the user, so the note is not for it.
   if (outcome.status == kExitOk && !system) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";

@@ -29,6 +29,8 @@ constexpr std::string_view kExec = "exec ";
 constexpr std::string_view kOlderPlugin =
     "a plugin written by qz-ostrel-setup, edited or from another version (install replaces it)";
 
+}  // namespace
+
 Outcome Refusal(const fs::path& file, std::string_view problem) {
   Outcome outcome;
   outcome.status = kExitRefused;
@@ -43,14 +45,15 @@ EditPlan Refused(const fs::path& file, std::string_view problem) {
   return plan;
 }
 
-// Nothing to write; `inactive` says why the host will still not run the entry.
-EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive = {}) {
+EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive) {
   EditPlan plan;
   plan.final = Outcome{};
   plan.final->out = std::string(what) + ", nothing to change: " + file.string() + "\n";
   plan.inactive = inactive;
   return plan;
 }
+
+namespace {
 
 Outcome WithInactive(Outcome outcome, const fs::path& file, std::string_view inactive) {
   if (inactive.empty() || outcome.status != kExitOk) return outcome;

@@ -62,6 +62,14 @@ struct EditPlan {
 
 using EditPlanner = std::function<EditPlan(const FileText&)>;
 
+// A refusal to edit the file, which is left untouched.
+Outcome Refusal(const std::filesystem::path& file, std::string_view problem);
+EditPlan Refused(const std::filesystem::path& file, std::string_view problem);
+
+// Nothing to write; `inactive` says why the host will still not run the entry.
+EditPlan NothingToDo(std::string_view what, const std::filesystem::path& file,
+                     std::string_view inactive = {});
+
 // Reads the file, plans the change from what was read and writes it (with
 // `dry_run`, prints it as a diff, or the refusal the write would meet). When
 // the file changed between reading and writing, it is read and the change

@@ -91,6 +91,9 @@ std::string HostStatus(const Host& host, const fs::path& project_dir, std::strin
           !reason.empty()) {
         out += "  turned off for this user: " + reason + "\n";
       }
+      if (const std::string unlisted = PluginListProblem(host, system_root); !unlisted.empty()) {
+        out += "  not loaded: " + unlisted + "\n";
+      }
     }
   }
   return out;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "setup/identity.h"
+#include "setup/json_edit.h"
+#include "setup/settings_file.h"
 
 namespace ostrel::setup {
 namespace {
@@ -14,6 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
+// The plugin's path as the host sees it, whatever the root it is written under.
+std::string PluginPath(const Host& host) {
+  return (fs::path(host.setup.system.folder) / host.setup.system.file).string();
+}
+
+std::string ListName(const Host& host, const fs::path& list_file) {
+  return "the \"" + std::string(host.setup.system.plugin_list) + "\" list of " + list_file.string();
+}
 
 }  // namespace
 
@@ -76,6 +87,54 @@ std::string SystemFolderProblem(const fs::path& file) {
   return folder.string() +
          " can be written by others than its owner, who could swap the file while root writes "
          "it: make it writable by its owner only";
+}
+
+std::optional<fs::path> PluginListFile(const Host& host, const fs::path& root) {
+  const SystemLayer& layer = host.setup.system;
+  if (layer.plugin_list_file.empty()) return std::nullopt;
+  const fs::path file = fs::path(layer.folder) / layer.plugin_list_file;
+  return root.empty() ? file : root / file.relative_path();
+}
+
+Outcome ListPlugin(const Host& host, const fs::path& list_file, bool dry_run) {
+  const std::string plugin = PluginPath(host);
+  return EditFile(list_file, dry_run, [&](const FileText& current) {
+    const EditResult edit =
+        AddListString(current.text, host, host.setup.system.plugin_list, plugin);
+    if (!edit.problem.empty()) return Refused(list_file, edit.problem);
+    if (edit.found > 0) return NothingToDo("already listed", list_file);
+    EditPlan plan;
+    plan.after = edit.text;
+    plan.done = "listed in " + ListName(host, list_file) + ":\n  " + plugin + "\n";
+    return plan;
+  });
+}
+
+Outcome UnlistPlugin(const Host& host, const fs::path& list_file, bool dry_run) {
+  const std::string plugin = PluginPath(host);
+  return EditFile(list_file, dry_run, [&](const FileText& current) {
+    if (!current.exists) return NothingToDo("not listed", list_file);
+    const EditResult edit =
+        RemoveListString(current.text, host, host.setup.system.plugin_list, plugin);
+    if (!edit.problem.empty()) return Refused(list_file, edit.problem);
+    if (edit.found == 0) return NothingToDo("not listed", list_file);
+    EditPlan plan;
+    plan.after = edit.text;
+    plan.done = "taken out of " + ListName(host, list_file) + "\n";
+    return plan;
+  });
+}
+
+std::string PluginListProblem(const Host& host, const fs::path& root) {
+  const std::optional<fs::path> list_file = PluginListFile(host, root);
+  if (!list_file) return {};
+  const FileText current = ReadFileText(*list_file);
+  if (!current.problem.empty()) return list_file->string() + " " + current.problem;
+  const EditResult edit =
+      AddListString(current.text, host, host.setup.system.plugin_list, PluginPath(host));
+  if (!edit.problem.empty()) return list_file->string() + ": " + edit.problem;
+  if (edit.found > 0) return {};
+  return "not named in " + ListName(host, *list_file) + ", so the host does not load it";
 }
 
 }  // namespace ostrel::setup

@@ -3,7 +3,9 @@
 #define OSTREL_SETUP_SYSTEM_SCOPE_H_
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "setup/registration.h"
@@ -34,6 +36,21 @@ std::string SystemScopeProblem(bool running_as_root, bool root_given);
 // under it while root writes. Empty when root may write there, or when the
 // process is not root.
 std::string SystemFolderProblem(const std::filesystem::path& file);
+
+// For a plugin host that loads only the plugins its system configuration
+// names: that configuration file (under `root` when given); none for the
+// other hosts.
+std::optional<std::filesystem::path> PluginListFile(const Host& host,
+                                                    const std::filesystem::path& root = {});
+
+// Names the system plugin, by its path as the host sees it, in the list of
+// the configuration file, or takes it out again, editing nothing else.
+Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file, bool dry_run);
+Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file, bool dry_run);
+
+// Why the host would not load the system plugin: its configuration does not
+// name it. Empty when it does, or when the host needs no list.
+std::string PluginListProblem(const Host& host, const std::filesystem::path& root = {});
 
 }  // namespace ostrel::setup
 

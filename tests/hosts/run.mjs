@@ -104,7 +104,8 @@ function casesOf(host) {
 // The cases of a host's system-wide registration, which qz-ostrel-setup
 // writes with --scope system (the user's own files never name the hook):
 // 'alone' with nothing else; 'user-off' with the user's setting that turns
-// hooks off, whose expectation is the host's own (what it really does);
+// hooks off (where the host has one), whose expectation is the host's own
+// (what it really does);
 // 'locked' with the host's lock in the system file and the user's switch plus
 // an empty "hooks" of the user's (where the host has a lock); 'removed' with
 // the registration taken out again by remove --scope system.
@@ -114,7 +115,7 @@ function systemCases(host) {
     ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
   return [
     sys('alone', 'alone', 'blocked'),
-    sys('user turns hooks off', 'user-off', host.system.userOffExpect),
+    ...(host.system.turnOff ? [sys('user turns hooks off', 'user-off', host.system.userOffExpect)] : []),
     ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
     sys('removed', 'removed', 'ran', {removed: true}),
   ];
