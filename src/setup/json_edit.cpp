@@ -795,15 +795,18 @@ EditResult AddListString(std::string_view text, const Host& host, std::string_vi
       static_cast<std::size_t>(std::count(read.matches.begin(), read.matches.end(), true));
   if (result.found > 0) return result;
   const Style style = DetectStyle(view);
-  const Item list_item{std::string(member), Json::array({value})};
+  if (read.list) {
+    const Edit edit = AppendItems(view, style, read.list->value, ItemSpans(read.elements),
+                                  {{std::nullopt, Json(value)}});
+    return Applied(text, {edit}, std::move(result));
+  }
+  const std::vector<Item> items = {{std::string(member), Json::array({value})}};
   if (!view.scanned.root) {
-    result.text = NewDocument(view, style, {list_item});
+    result.text = NewDocument(view, style, items);
     return result;
   }
-  const Edit edit = read.list ? AppendItems(view, style, read.list->value, ItemSpans(read.elements),
-                                            {{std::nullopt, Json(value)}})
-                              : AppendItems(view, style, *view.scanned.root,
-                                            ItemSpans(view.root_members), {list_item});
+  const Edit edit =
+      AppendItems(view, style, *view.scanned.root, ItemSpans(view.root_members), items);
   return Applied(text, {edit}, std::move(result));
 }
 
