@@ -310,3 +310,47 @@ TEST(SetupJsonEdit, SecondInstallUpdatesInPlaceAndDropsOurOtherCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plugin named in a configuration's list: added in the list's own style,
+// taken out with its separator, and nothing else changed.
+TEST(SetupJsonEdit, ListStringsAreAddedAndTakenOutAlone) {
+  using ostrel::setup::AddListString;
+  using ostrel::setup::RemoveListString;
+  const ostrel::Host& host = *FindHost("opencode");
+  constexpr std::string_view kPlugin = "/etc/opencode/plugins/qz-ostrel-hook.js";
+  const struct {
+    std::string_view before;
+    std::string_view after;  // once added
+  } cases[] = {
+      {"", "{\n  \"plugin\": [\n    \"/etc/opencode/plugins/qz-ostrel-hook.js\"\n  ]\n}\n"},
+      {R"({"model": "a/b"})",
+       R"({"model": "a/b", "plugin": ["/etc/opencode/plugins/qz-ostrel-hook.js"]})"},
+      {"{\n  \"plugin\": [\n    \"x\"\n  ],\n  \"model\": \"a/b\"\n}\n",
+       "{\n  \"plugin\": [\n    \"x\",\n    \"/etc/opencode/plugins/qz-ostrel-hook.js\"\n  ],\n"
+       "  \"model\": \"a/b\"\n}\n"},
+      {R"({"plugin": []})", R"({"plugin": ["/etc/opencode/plugins/qz-ostrel-hook.js"]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    const EditResult added = AddListString(c.before, host, "plugin", kPlugin);
+    ASSERT_EQ(added.problem, "");
+    EXPECT_EQ(added.text, c.after);
+    EXPECT_EQ(AddListString(added.text, host, "plugin", kPlugin).found, 1u);
+    const EditResult removed = RemoveListString(added.text, host, "plugin", kPlugin);
+    EXPECT_EQ(removed.found, 1u);
+    if (!c.before.empty()) {
+      EXPECT_EQ(removed.text, std::string(c.before) == R"({"model": "a/b"})"
+                                  ? std::string(R"({"model": "a/b", "plugin": []})")
+                                  : std::string(c.before));
+    }
+  }
+  for (const std::string_view refused :
+       {R"({"plugin": "x"})", R"({"plugin": [], "plugin": []})", "[1]", "{// note\n}"}) {
+    EXPECT_NE(AddListString(refused, host, "plugin", kPlugin).problem, "") << refused;
+    EXPECT_NE(RemoveListString(refused, host, "plugin", kPlugin).problem, "") << refused;
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -211,8 +212,12 @@ TEST(SetupStatus, JsonHoldsTheFacts) {
   };
   EXPECT_EQ(report["entries"][0], claude);
   // Every scope of every host is there, the unregistered ones too.
-  const nlohmann::json& gemini = report["entries"][6];
-  EXPECT_EQ(gemini["host"], "gemini");
+  const auto& entries = report["entries"];
+  const auto at = std::find_if(entries.begin(), entries.end(), [](const nlohmann::json& entry) {
+    return entry["host"] == "gemini" && entry["scope"] == "user";
+  });
+  ASSERT_NE(at, entries.end());
+  const nlohmann::json& gemini = *at;
   EXPECT_EQ(gemini["state"], "not registered");
   EXPECT_EQ(gemini["command"], nullptr);
   EXPECT_EQ(gemini["agent_reachable"], nullptr);

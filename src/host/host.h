@@ -39,6 +39,46 @@ enum class Layout {
   kPlugin,  // a plugin module in the folder the host loads plugins from, which runs the hook
 };
 
+// What a host's variable for its system layer names.
+enum class SystemVariable {
+  kFile,    // the system file itself
+  kFolder,  // the folder that holds it
+};
+
+// A setting in the user's own files that stops the host from running the
+// system layer's hooks, and the system file's setting that wins over it.
+// Members are "object"."member", or top-level ones when "object" is "".
+struct UserSwitch {
+  std::string_view file = {};  // beside the user's file; "" for the user's file itself
+  std::string_view object = {};
+  std::string_view member = {};
+  bool off = true;  // the value that turns the hooks off
+  std::string_view system_object = {};
+  std::string_view system_member = {};  // "" when nothing wins over it
+  bool system_value = true;             // the value that wins
+};
+
+// The layer that root writes for every user of the machine. A host without
+// one has an empty folder.
+struct SystemLayer {
+  // The folder for this build's platform (macOS has its own).
+  std::string_view folder = {};
+  // The file qz-ostrel-setup edits, relative to the folder.
+  std::string_view file = {};
+  // The host's variable that moves it ("" when none), and what it names.
+  std::string_view variable = {};
+  SystemVariable variable_names = SystemVariable::kFile;
+  // The file is a drop-in of our own rather than a shared one.
+  bool drop_in = false;
+  // The events map is the "hooks" member (the user's file may differ).
+  bool events_under_hooks = true;
+  // For a plugin host that loads only the plugins its configuration names:
+  // that file, in the same folder, and its list member.
+  std::string_view plugin_list_file = {};
+  std::string_view plugin_list = {};
+  UserSwitch user_switch = {};
+};
+
 // Where and in which schema a host reads its pre-tool-use hook: what
 // qz-ostrel-setup writes. The defaults are the common case, Claude Code's
 // nested entry under "hooks". A kScript host's file is a script and a
@@ -88,6 +128,9 @@ struct SetupRules {
   // An object whose "enabled": false turns hooks off and whose "disabled" list
   // names hooks turned off; "" when none.
   std::string_view hooks_config = {};
+  // The file is ours alone: remove deletes it once nothing else is left.
+  bool drop_in = false;
+  SystemLayer system = {};
 };
 
 // Everything known about one agent host.

@@ -42,6 +42,73 @@ constexpr std::string_view kCodexTrustNote =
     "note: Codex runs a hook only once it is trusted. Start codex and approve the hook when it "
     "asks; it asks again whenever the entry changes. Until then every call runs unchecked.";
 
+// This build's platform's system folder: macOS keeps them elsewhere.
+constexpr std::string_view ForThisPlatform([[maybe_unused]] std::string_view linux_folder,
+                                           [[maybe_unused]] std::string_view macos_folder) {
+#ifdef __APPLE__
+  return macos_folder;
+#else
+  return linux_folder;
+#endif
+}
+
+// The system layers, seen in the hosts' programs (docs/deploy.md).
+constexpr SystemLayer kClaudeSystem = {
+    .folder = ForThisPlatform("/etc/claude-code", "/Library/Application Support/ClaudeCode"),
+    .file = "managed-settings.d/qz-ostrel-hook.json",
+    .variable = "CLAUDE_CODE_MANAGED_SETTINGS_PATH",
+    .variable_names = SystemVariable::kFolder,
+    .drop_in = true,
+};
+constexpr SystemLayer kGeminiSystem = {
+    .folder = ForThisPlatform("/etc/gemini-cli", "/Library/Application Support/GeminiCli"),
+    .file = "settings.json",
+    .variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH",
+    .user_switch = {.object = "hooksConfig",
+                    .member = "enabled",
+                    .off = false,
+                    .system_object = "hooksConfig",
+                    .system_member = "enabled",
+                    .system_value = true},
+};
+constexpr SystemLayer kQwenSystem = {
+    .folder = ForThisPlatform("/etc/qwen-code", "/Library/Application Support/QwenCode"),
+    .file = "settings.json",
+    .variable = "QWEN_CODE_SYSTEM_SETTINGS_PATH",
+    .user_switch = {.member = "disableAllHooks",
+                    .off = true,
+                    .system_member = "disableAllHooks",
+                    .system_value = false},
+};
+// Codex's program names no macOS folder of its own.
+constexpr SystemLayer kCodexSystem = {.folder = "/etc/codex", .file = "hooks.json"};
+constexpr SystemLayer kDroidSystem = {
+    .folder = ForThisPlatform("/etc/factory", "/Library/Application Support/Factory"),
+    .file = "settings.json",
+    .user_switch = {.file = "settings.json",
+                    .object = "hooks",
+                    .member = "hooksDisabled",
+                    .off = true,
+                    .system_member = "allowManagedHooksOnly",
+                    .system_value = true},
+};
+
+// OpenCode and Kilo read only their configuration file in the system folder,
+// not a plugin folder there: the plugin is named in its "plugin" list.
+constexpr SystemLayer kOpenCodeSystem = {
+    .folder = ForThisPlatform("/etc/opencode", "/Library/Application Support/opencode"),
+    .file = "plugins/qz-ostrel-hook.js",
+    .plugin_list_file = "opencode.json",
+    .plugin_list = "plugin",
+};
+// Kilo's program was not read for a macOS folder of its own.
+constexpr SystemLayer kKiloSystem = {
+    .folder = "/etc/kilo",
+    .file = "plugins/qz-ostrel-hook.js",
+    .plugin_list_file = "kilo.json",
+    .plugin_list = "plugin",
+};
+
 // The order is the one qz-ostrel-setup lists the hosts in. The shells: Claude
 // Code runs a hook with bash (its own messages say so), Gemini CLI and Qwen
 // Code with `bash -c` (their hook runners), Copilot its "bash" member with
@@ -54,7 +121,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "settings.json",
                   .project_file = ".claude/settings.json",
                   .shell = "bash",
-                  .off_switch = "disableAllHooks"},
+                  .off_switch = "disableAllHooks",
+                  .system = kClaudeSystem},
     },
     {
         .id = "cursor",
@@ -101,7 +169,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .timeout = 30000,
                   .project_trust = true,
                   .comments = true,
-                  .hooks_config = "hooksConfig"},
+                  .hooks_config = "hooksConfig",
+                  .system = kGeminiSystem},
     },
     {
         .id = "qwen",
@@ -111,7 +180,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .shell = "bash",
                   .project_trust = true,
                   .comments = true,
-                  .off_switch = "disableAllHooks"},
+                  .off_switch = "disableAllHooks",
+                  .system = kQwenSystem},
     },
     {
         .id = "codex",
@@ -119,13 +189,15 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "hooks.json",
                   .timeout_member = "timeout",
                   .timeout = 30,
-                  .note = kCodexTrustNote},
+                  .note = kCodexTrustNote,
+                  .system = kCodexSystem},
     },
     {
         .id = "droid",
         .setup = {.home_folder = ".factory",
                   .user_file = "hooks.json",
-                  .events_under_hooks = false},
+                  .events_under_hooks = false,
+                  .system = kDroidSystem},
     },
     {
         .id = "cline",
@@ -145,7 +217,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_folder = ".config",
                   .user_file = "opencode/plugins/qz-ostrel-hook.js",
                   .own_folder = "opencode",
-                  .project_file = ".opencode/plugins/qz-ostrel-hook.js"},
+                  .project_file = ".opencode/plugins/qz-ostrel-hook.js",
+                  .system = kOpenCodeSystem},
     },
     {
         .id = "kilo",
@@ -154,7 +227,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_folder = ".config",
                   .user_file = "kilo/plugins/qz-ostrel-hook.js",
                   .own_folder = "kilo",
-                  .project_file = ".kilo/plugins/qz-ostrel-hook.js"},
+                  .project_file = ".kilo/plugins/qz-ostrel-hook.js",
+                  .system = kKiloSystem},
     },
     {
         .id = "pi",

@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "setup/endpoint_probe.h"
+#include "setup/system_scope.h"
 
 namespace ostrel::setup {
 namespace {
@@ -33,7 +34,18 @@ constexpr std::array<Named<Command>, 6> kCommands = {{
     {"help", Command::kHelp},
 }};
 
-enum class Field { kHost, kEndpoint, kScope, kProjectDir, kHook, kDryRun, kVerbose, kJson, kUrl };
+enum class Field {
+  kHost,
+  kEndpoint,
+  kScope,
+  kProjectDir,
+  kRoot,
+  kHook,
+  kDryRun,
+  kVerbose,
+  kJson,
+  kUrl,
+};
 
 // One option: its name, what it sets and the commands that accept it.
 struct OptionSpec {
@@ -46,11 +58,12 @@ struct OptionSpec {
   bool test;
 };
 
-constexpr std::array<OptionSpec, 9> kOptions = {{
+constexpr std::array<OptionSpec, 10> kOptions = {{
     {"--host", Field::kHost, true, true, true, true, true},
     {"--endpoint", Field::kEndpoint, true, true, false, false, false},
     {"--scope", Field::kScope, true, true, true, false, true},
     {"--project-dir", Field::kProjectDir, true, true, true, true, true},
+    {"--root", Field::kRoot, true, true, true, true, false},
     {"--hook", Field::kHook, true, true, false, false, false},
     {"--dry-run", Field::kDryRun, false, true, true, false, false},
     {"--verbose", Field::kVerbose, false, false, false, true, false},
@@ -129,6 +142,10 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       if (value.empty()) return "the project folder is empty";
       options.project_dir = std::string(value);
       return {};
+    case Field::kRoot:
+      if (value.empty()) return "the root folder is empty";
+      options.root = std::string(value);
+      return {};
     case Field::kHook:
       if (value.empty()) return "the hook path is empty";
       options.hook = std::string(value);
@@ -154,13 +171,14 @@ std::string SetField(Options& options, Field field, std::string_view value) {
 
 std::string UsageText() {
   return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> "
-         "[--scope user|project] [--project-dir <dir>] [--hook <path>] [--dry-run]\n"
-         "       qz-ostrel-setup remove --host <host> [--scope user|project] "
-         "[--project-dir <dir>] [--dry-run]\n"
-         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] "
+         "[--scope user|project|system] [--project-dir <dir>] [--root <dir>] [--hook <path>] "
+         "[--dry-run]\n"
+         "       qz-ostrel-setup remove --host <host> [--scope user|project|system] "
+         "[--project-dir <dir>] [--root <dir>] [--dry-run]\n"
+         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] [--root <dir>] "
          "[--verbose | --json]\n"
-         "       qz-ostrel-setup test --host <host> [--scope user|project] [--project-dir <dir>] "
-         "[--url <address>]\n"
+         "       qz-ostrel-setup test --host <host> [--scope user|project|system] "
+         "[--project-dir <dir>] [--url <address>]\n"
          "hosts: " +
          HostNames() + "\n";
 }
@@ -212,6 +230,14 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (options.command != Command::kStatus && options.scope == Scope::kProject &&
       FindHost(options.host)->setup.project_file.empty()) {
     return Problem(options.host + " reads hooks only from the user's folder: use --scope user");
+  }
+  if (edits && options.root && options.scope != Scope::kSystem) {
+    return Problem("--root applies to --scope system");
+  }
+  if (edits && options.scope == Scope::kSystem &&
+      FindHost(options.host)->setup.system.folder.empty()) {
+    return Problem(options.host + " has no system-wide settings that qz-ostrel-setup can write " +
+                   "(hosts with them: " + SystemHostNames() + ")");
   }
   return {options, {}};
 }

@@ -19,6 +19,7 @@ struct Options {
   std::string host;  // empty for status of every host
   Scope scope = Scope::kUser;
   std::optional<std::string> project_dir;
+  std::optional<std::string> root;  // the system scope's files go under it
   std::string endpoint;
   std::optional<std::string> hook;
   bool dry_run = false;

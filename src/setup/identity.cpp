@@ -27,8 +27,10 @@ bool StatNearest(fs::path folder, struct stat& info) {
 
 }  // namespace
 
+bool RunsAsRoot() { return geteuid() == kRoot; }
+
 std::string ActAsOwnerOf(const fs::path& folder) {
-  if (geteuid() != kRoot) return {};
+  if (!RunsAsRoot()) return {};
   struct stat info {};
   if (!StatNearest(folder, info)) {
     return "cannot tell who owns " + folder.string() + ": " + std::strerror(errno);

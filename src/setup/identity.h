@@ -7,6 +7,9 @@
 
 namespace ostrel::setup {
 
+// Whether the process runs as root.
+bool RunsAsRoot();
+
 // Makes the process act as the user who owns `folder` (or, when it does not
 // exist yet, its nearest existing parent) when it runs as root and that user
 // is not root: their groups, group id and user id, for good. The kernel then

@@ -273,7 +273,8 @@ void ReadGroups(View& view, const Host& host, std::string_view hook_path) {
   }
 }
 
-View Read(std::string_view text, const Host& host, std::string_view hook_path) {
+// The top level of the text: its members, or why it cannot be edited.
+View ReadTop(std::string_view text, const Host& host) {
   View view;
   view.text = text;
   view.syntax.comments = host.setup.comments;
@@ -286,12 +287,18 @@ View Read(std::string_view text, const Host& host, std::string_view hook_path) {
     return view;
   }
   if (!view.scanned.root) return view;
-  const JsonValue& root = *view.scanned.root;
-  if (root.kind != JsonKind::kObject) {
+  if (view.scanned.root->kind != JsonKind::kObject) {
     view.problem = "the top level is not a JSON object";
     return view;
   }
-  view.root_members = ObjectMembers(text, root, view.syntax);
+  view.root_members = ObjectMembers(text, *view.scanned.root, view.syntax);
+  return view;
+}
+
+View Read(std::string_view text, const Host& host, std::string_view hook_path) {
+  View view = ReadTop(text, host);
+  if (!view.problem.empty() || !view.scanned.root) return view;
+  const JsonValue& root = *view.scanned.root;
   ReadSwitches(view, host);
   if (host.setup.events_under_hooks) {
     const JsonMember* hooks = Lookup(view.root_members, kHooksMember, view.problem);
@@ -590,13 +597,10 @@ Edit AppendEntry(const View& view, const Host& host, const Style& style, std::st
                      NewEventsItems(view, host, entry));
 }
 
-// A whole document for a text that holds none yet.
-std::string NewDocument(const View& view, const Host& host, const Style& style,
-                        std::string_view command) {
+// A whole document of these members for a text that holds none yet.
+std::string NewDocument(const View& view, const Style& style, const std::vector<Item>& items) {
   Json document = Json::object();
-  for (const Item& item : NewEventsItems(view, host, NewEntry(host, command))) {
-    document[*item.key] = item.value;
-  }
+  for (const Item& item : items) document[*item.key] = item.value;
   const std::string rendered = Render(document, style, "", true) + style.eol;
   const std::string_view text = view.text;
   const std::string_view rest = text.substr(view.scanned.start);
@@ -674,7 +678,7 @@ EditResult InstallEntry(std::string_view text, const Host& host, std::string_vie
   if (!result.problem.empty()) return result;
   const Style style = DetectStyle(view);
   if (!view.scanned.root) {
-    result.text = NewDocument(view, host, style, command);
+    result.text = NewDocument(view, style, NewEventsItems(view, host, NewEntry(host, command)));
     return result;
   }
   result.found = view.hooks.size();
@@ -734,6 +738,91 @@ EditResult RemoveEntries(std::string_view text, const Host& host, std::string_vi
   }
   result.text = *edited;
   return result;
+}
+
+namespace {
+
+EditResult Applied(std::string_view text, std::vector<Edit> edits, EditResult result) {
+  const std::optional<std::string> edited = Apply(text, std::move(edits));
+  if (edited) {
+    result.text = *edited;
+  } else {
+    result.problem = "holds the list in a shape this tool cannot edit";
+  }
+  return result;
+}
+
+// The top-level list `member` of a host's configuration file, read for a
+// list edit; `list` is unset when the file has no such member.
+struct ListView {
+  View view;
+  std::optional<JsonMember> list;
+  std::vector<JsonValue> elements;
+  std::vector<bool> matches;  // the elements that are the string `value`
+};
+
+ListView ReadList(std::string_view text, const Host& host, std::string_view member,
+                  std::string_view value) {
+  ListView read{ReadTop(text, host), std::nullopt, {}, {}};
+  View& view = read.view;
+  if (!view.problem.empty() || !view.scanned.root) return read;
+  const JsonMember* list = Lookup(view.root_members, member, view.problem);
+  if (list == nullptr || !view.problem.empty()) return read;
+  if (list->value.kind != JsonKind::kArray) {
+    view.problem = Quoted(member) + " is not a list";
+    return read;
+  }
+  read.list = *list;
+  read.elements = ArrayElements(text, list->value, view.syntax);
+  for (const JsonValue& element : read.elements) {
+    read.matches.push_back(element.kind == JsonKind::kString &&
+                           DecodeJsonString(Text(text, element.span)) == value);
+  }
+  return read;
+}
+
+}  // namespace
+
+EditResult AddListString(std::string_view text, const Host& host, std::string_view member,
+                         std::string_view value) {
+  EditResult result;
+  const ListView read = ReadList(text, host, member, value);
+  const View& view = read.view;
+  result.problem = view.problem;
+  result.text = text;
+  if (!result.problem.empty()) return result;
+  result.found =
+      static_cast<std::size_t>(std::count(read.matches.begin(), read.matches.end(), true));
+  if (result.found > 0) return result;
+  const Style style = DetectStyle(view);
+  if (read.list) {
+    const Edit edit = AppendItems(view, style, read.list->value, ItemSpans(read.elements),
+                                  {{std::nullopt, Json(value)}});
+    return Applied(text, {edit}, std::move(result));
+  }
+  const std::vector<Item> items = {{std::string(member), Json::array({value})}};
+  if (!view.scanned.root) {
+    result.text = NewDocument(view, style, items);
+    return result;
+  }
+  const Edit edit =
+      AppendItems(view, style, *view.scanned.root, ItemSpans(view.root_members), items);
+  return Applied(text, {edit}, std::move(result));
+}
+
+EditResult RemoveListString(std::string_view text, const Host& host, std::string_view member,
+                            std::string_view value) {
+  EditResult result;
+  const ListView read = ReadList(text, host, member, value);
+  result.problem = read.view.problem;
+  result.text = text;
+  if (!result.problem.empty()) return result;
+  result.found =
+      static_cast<std::size_t>(std::count(read.matches.begin(), read.matches.end(), true));
+  if (result.found == 0) return result;
+  std::vector<Edit> edits;
+  DeleteItems(read.view, read.list->value, ItemSpans(read.elements), read.matches, edits);
+  return Applied(text, std::move(edits), std::move(result));
 }
 
 }  // namespace ostrel::setup

@@ -52,6 +52,17 @@ EditResult InstallEntry(std::string_view text, const Host& host, std::string_vie
 // another program's command line only our members are dropped.
 EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path = {});
 
+// Adds the string `value` to the top-level list `member` of a configuration
+// file (a "plugin" list, say), making the list when there is none; `found`
+// counts the elements already equal to it, and the text is unchanged then.
+EditResult AddListString(std::string_view text, const Host& host, std::string_view member,
+                         std::string_view value);
+
+// Drops every element of the top-level list `member` equal to the string
+// `value`; the list stays, empty or not. `found` counts them.
+EditResult RemoveListString(std::string_view text, const Host& host, std::string_view member,
+                            std::string_view value);
+
 }  // namespace ostrel::setup
 
 #endif  // OSTREL_SETUP_JSON_EDIT_H_

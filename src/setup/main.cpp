@@ -4,6 +4,7 @@
 // file in place and keeps everything else in it.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -26,6 +27,7 @@
 #include "setup/sample_event.h"
 #include "setup/status_facts.h"
 #include "setup/status_report.h"
+#include "setup/system_scope.h"
 #include "text/utf8.h"
 
 namespace ostrel::setup {
@@ -36,6 +38,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kProgram = "qz-ostrel-setup: ";
 constexpr std::string_view kTrustedFolderNote =
     "note: the host reads a project's hooks only in a folder it trusts.";
+// What the system scope creates is readable by every user and writable by
+// its owner only: files 0644, folders 0755, whatever the caller's umask.
+constexpr mode_t kSystemUmask = S_IWGRP | S_IWOTH;
 
 // The program as it was started, absolute but with links kept, so that a
 // link in a bin folder leads to the hook beside the link.
@@ -98,12 +103,13 @@ std::string ProjectFolderProblem(const fs::path& folder) {
   return {};
 }
 
-// The folder whose owner an edit acts as: the project folder, or the one
-// that holds the user's files for the host: the folder its variable names
-// when that is set, else HOME.
+// The folder whose owner an edit acts as: the project folder, the system
+// file's own folder, or the one that holds the user's files for the host:
+// the folder its variable names when that is set, else HOME.
 fs::path OwnerFolder(const Host& host, Scope scope, const fs::path& project_dir,
                      const fs::path& file) {
   if (scope == Scope::kProject) return project_dir;
+  if (scope == Scope::kSystem) return file.parent_path();
   fs::path folder = file;
   for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.user_file)) {
     folder = folder.parent_path();
@@ -130,6 +136,14 @@ int Finish(const Outcome& outcome) {
   return outcome.status;
 }
 
+// The second step's outcome after the first's, unless the first failed.
+Outcome Then(const Outcome& first, Outcome second) {
+  if (first.status != kExitOk) return first;
+  second.out = first.out + second.out;
+  second.err = first.err + second.err;
+  return second;
+}
+
 int Refuse(std::string_view text) {
   std::cerr << kProgram << text << '\n';
   return kExitRefused;
@@ -141,9 +155,9 @@ std::span<const Host> HostsAskedFor(const Options& options) {
   return std::span<const Host>(FindHost(options.host), 1);
 }
 
-int Status(const Options& options, const fs::path& project_dir) {
+int Status(const Options& options, const fs::path& project_dir, const fs::path& system_root) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  const std::vector<StatusFacts> facts = CollectFacts(hosts, project_dir);
+  const std::vector<StatusFacts> facts = CollectFacts(hosts, project_dir, {}, system_root);
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
@@ -190,12 +204,27 @@ int Run(int argc, char** argv) {
   if (const std::string problem = ProjectFolderProblem(project_dir); !problem.empty()) {
     return Refuse(problem);
   }
+  fs::path system_root;
+  if (options.root) {
+    system_root = fs::absolute(fs::path(*options.root), error).lexically_normal();
+    if (error) return Refuse("cannot find the root folder: " + error.message());
+  }
 
-  if (options.command == Command::kStatus) return Status(options, project_dir);
+  if (options.command == Command::kStatus) return Status(options, project_dir, system_root);
   if (options.command == Command::kTest) return Test(options, project_dir);
 
-  const Host& host = *FindHost(options.host);
-  const HostFile file = FindHostFile(host, options.scope, project_dir);
+  const bool system = options.scope == Scope::kSystem;
+  if (system) {
+    if (const std::string problem = SystemScopeProblem(RunsAsRoot(), options.root.has_value());
+        !problem.empty()) {
+      std::cerr << kProgram << problem << '\n';
+      return kExitUsage;
+    }
+    umask(kSystemUmask);
+  }
+  const Host& listed = *FindHost(options.host);
+  const Host host = system ? SystemHost(listed) : listed;
+  const HostFile file = FindHostFile(host, options.scope, project_dir, system_root);
   if (!file.path) return Refuse(file.problem);
   // Root edits another user's file as that user, so that it can do nothing
   // there that the user could not.
@@ -204,24 +233,40 @@ int Run(int argc, char** argv) {
       !problem.empty()) {
     return Refuse(problem);
   }
-  if (options.command == Command::kRemove) return Finish(Remove(host, *file.path, options.dry_run));
+  if (system) {
+    if (const std::string problem = SystemFolderProblem(*file.path); !problem.empty()) {
+      return Refuse(problem);
+    }
+  }
+  // A plugin host that loads only the plugins its configuration names gets
+  // the plugin named there after it is written, and unnamed before it goes.
+  const std::optional<fs::path> list_file =
+      system ? PluginListFile(host, system_root) : std::nullopt;
+  if (options.command == Command::kRemove) {
+    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, options.dry_run) : Outcome{};
+    return Finish(Then(unlisted, Remove(host, *file.path, options.dry_run)));
+  }
 
   const std::optional<fs::path> hook = HookPath(options, argv[0]);
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
   if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
-  if (!IsExecutableFile(*hook)) {
+  // Under --root the hook is where the tree being built holds it.
+  const fs::path installed = system_root.empty() ? *hook : system_root / hook->relative_path();
+  if (!IsExecutableFile(installed)) {
     std::error_code missing;
-    if (fs::exists(*hook, missing)) {
-      return Refuse(hook->string() +
+    if (fs::exists(installed, missing)) {
+      return Refuse(installed.string() +
                     " is not a program this user can run: give the hook's path "
                     "with --hook");
     }
-    return Refuse("no hook program at " + hook->string() + ": give its path with --hook");
+    return Refuse("no hook program at " + installed.string() + ": give its path with --hook");
   }
   Outcome outcome = Install(host, *file.path,
                             cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
                             options.dry_run);
-  if (outcome.status == kExitOk) {
+  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, options.dry_run));
+  // A system hook needs no trust from the user, so the note is not for it.
+  if (outcome.status == kExitOk && !system) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
     if (host.setup.project_trust && options.scope == Scope::kProject) {
       outcome.out += std::string(kTrustedFolderNote) + "\n";

@@ -7,8 +7,10 @@
 
 #include "setup/hook_command.h"
 #include "setup/hook_script.h"
+#include "setup/json_text.h"
 #include "setup/plugin_file.h"
 #include "setup/settings_file.h"
+#include "setup/system_scope.h"
 #include "setup/text_diff.h"
 
 namespace ostrel::setup {
@@ -27,6 +29,8 @@ constexpr std::string_view kExec = "exec ";
 constexpr std::string_view kOlderPlugin =
     "a plugin written by qz-ostrel-setup, edited or from another version (install replaces it)";
 
+}  // namespace
+
 Outcome Refusal(const fs::path& file, std::string_view problem) {
   Outcome outcome;
   outcome.status = kExitRefused;
@@ -41,14 +45,15 @@ EditPlan Refused(const fs::path& file, std::string_view problem) {
   return plan;
 }
 
-// Nothing to write; `inactive` says why the host will still not run the entry.
-EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive = {}) {
+EditPlan NothingToDo(std::string_view what, const fs::path& file, std::string_view inactive) {
   EditPlan plan;
   plan.final = Outcome{};
   plan.final->out = std::string(what) + ", nothing to change: " + file.string() + "\n";
   plan.inactive = inactive;
   return plan;
 }
+
+namespace {
 
 Outcome WithInactive(Outcome outcome, const fs::path& file, std::string_view inactive) {
   if (inactive.empty() || outcome.status != kExitOk) return outcome;
@@ -189,6 +194,14 @@ EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& cur
   return plan;
 }
 
+// Whether a text holds an empty object and nothing else.
+bool IsEmptyObject(std::string_view text, bool comments) {
+  const JsonSyntax syntax{.comments = comments};
+  const ScannedJson scanned = ScanJson(text, syntax);
+  return scanned.problem.empty() && scanned.root && scanned.root->kind == JsonKind::kObject &&
+         ObjectMembers(text, *scanned.root, syntax).empty();
+}
+
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
                     std::string_view hook_path) {
   if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
@@ -197,6 +210,10 @@ EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& curr
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (edit.found == 0) return NothingToDo("not registered", file);
+  // A drop-in of ours that holds nothing else once our entry is gone goes.
+  if (host.setup.drop_in && IsEmptyObject(edit.text, host.setup.comments)) {
+    return RemoveWholeFile(file);
+  }
   EditPlan plan;
   plan.after = edit.text;
   plan.done = "removed " + std::to_string(edit.found) +
@@ -213,7 +230,9 @@ std::string_view NameOf(Scope scope) {
   return {};
 }
 
-HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir) {
+HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir,
+                      const fs::path& system_root) {
+  if (scope == Scope::kSystem) return FindSystemFile(host, system_root);
   HostFile result;
   if (scope == Scope::kProject) {
     if (host.setup.project_file.empty()) {

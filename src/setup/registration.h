@@ -18,7 +18,7 @@
 
 namespace ostrel::setup {
 
-enum class Scope { kUser, kProject };
+enum class Scope { kUser, kProject, kSystem };
 
 // A scope and its name on the command line and in reports.
 struct ScopeName {
@@ -28,9 +28,10 @@ struct ScopeName {
 
 // Every scope, in the order status lists them and `test` looks for a
 // registration.
-inline constexpr std::array<ScopeName, 2> kScopeNames = {{
+inline constexpr std::array<ScopeName, 3> kScopeNames = {{
     {Scope::kUser, "user"},
     {Scope::kProject, "project"},
+    {Scope::kSystem, "system"},
 }};
 
 // The scope's name.
@@ -43,8 +44,10 @@ struct HostFile {
 };
 
 // User scope: under $<home_variable> when the host honours one and it is
-// set, else under $HOME. Project scope: under `project_dir`.
-HostFile FindHostFile(const Host& host, Scope scope, const std::filesystem::path& project_dir);
+// set, else under $HOME. Project scope: under `project_dir`. System scope:
+// FindSystemFile (system_scope.h), under `system_root` when that is given.
+HostFile FindHostFile(const Host& host, Scope scope, const std::filesystem::path& project_dir,
+                      const std::filesystem::path& system_root = {});
 
 // What a command did: the exit status and the text for each stream.
 struct Outcome {
@@ -76,6 +79,14 @@ struct EditPlan {
 };
 
 using EditPlanner = std::function<EditPlan(const FileText&)>;
+
+// A refusal to edit the file, which is left untouched.
+Outcome Refusal(const std::filesystem::path& file, std::string_view problem);
+EditPlan Refused(const std::filesystem::path& file, std::string_view problem);
+
+// Nothing to write; `inactive` says why the host will still not run the entry.
+EditPlan NothingToDo(std::string_view what, const std::filesystem::path& file,
+                     std::string_view inactive = {});
 
 // Reads the file, plans the change from what was read and writes it (with
 // `dry_run`, prints it as a diff, or the refusal the write would meet). When

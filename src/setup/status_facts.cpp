@@ -7,6 +7,8 @@
 
 #include "setup/endpoint_probe.h"
 #include "setup/hook_command.h"
+#include "setup/system_override.h"
+#include "setup/system_scope.h"
 
 namespace ostrel::setup {
 namespace {
@@ -32,12 +34,18 @@ std::string_view HookState(const std::string& program) {
 }
 
 // Fills in what the entry's command line runs and the state that follows.
-void CheckEntry(const FoundEntry& entry, std::string_view hook_path, StatusFacts& facts) {
+// The hook is looked for under `hook_root` when it is given: a system file
+// written under --root names the hook as the machine will see it.
+void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::path& hook_root,
+                StatusFacts& facts) {
   facts.command = entry.command;
   const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
   if (parts) {
     facts.hook = parts->program;
-    facts.hook_state = HookState(parts->program);
+    facts.hook_state =
+        HookState(hook_root.empty() || !fs::path(parts->program).is_absolute()
+                      ? parts->program
+                      : (hook_root / fs::path(parts->program).relative_path()).string());
     if (facts.hook_state != kHookNotChecked) facts.hook_present = facts.hook_state == kHookPresent;
     if (parts->endpoint && !parts->endpoint->empty()) {
       facts.endpoint = parts->endpoint;
@@ -65,12 +73,28 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, StatusFacts
   }
 }
 
+// A system registration that the host would still not run: a setting in the
+// user's own files turns it off, or the host's configuration does not load
+// the plugin. Empty when neither.
+std::string SystemReason(const Host& host, const fs::path& file, const std::string& command,
+                         const fs::path& system_root) {
+  if (const std::string reason = SystemHookOverrideForUser(host, file, command); !reason.empty()) {
+    return "turned off for this user: " + reason;
+  }
+  if (const std::string unlisted = PluginListProblem(host, system_root); !unlisted.empty()) {
+    return "not loaded: " + unlisted;
+  }
+  return {};
+}
+
 void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
-                  std::string_view hook_path, std::vector<StatusFacts>& out) {
+                  std::string_view hook_path, const fs::path& system_root,
+                  std::vector<StatusFacts>& out) {
   StatusFacts facts;
   facts.host = host.id;
   facts.scope = scope;
-  const HostFile file = FindHostFile(host, scope, project_dir);
+  const bool system = scope == Scope::kSystem;
+  const HostFile file = FindHostFile(host, scope, project_dir, system_root);
   if (!file.path) {
     // A host without a file in this scope has nothing to report there; a
     // user file that cannot be found is reported.
@@ -81,7 +105,8 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
     return;
   }
   facts.file = file.path;
-  const Registration registration = FindRegistration(host, *file.path, hook_path);
+  const Registration registration =
+      FindRegistration(system ? SystemHost(host) : host, *file.path, hook_path);
   facts.file_exists = registration.exists;
   if (!registration.problem.empty()) {
     facts.state = State::kFileRefused;
@@ -97,7 +122,11 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
   for (const FoundEntry& entry : registration.entries) {
     StatusFacts entry_facts = facts;
     entry_facts.first_of_scope = &entry == &registration.entries.front();
-    CheckEntry(entry, hook_path, entry_facts);
+    CheckEntry(entry, hook_path, system ? system_root : fs::path(), entry_facts);
+    if (system && IsRegistered(entry_facts.state)) {
+      entry_facts.reason = SystemReason(host, *file.path, entry.command, system_root);
+      if (!entry_facts.reason.empty()) entry_facts.state = State::kInactive;
+    }
     out.push_back(std::move(entry_facts));
   }
 }
@@ -116,11 +145,11 @@ bool IsRegistered(State state) {
 }
 
 std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const fs::path& project_dir,
-                                      std::string_view hook_path) {
+                                      std::string_view hook_path, const fs::path& system_root) {
   std::vector<StatusFacts> out;
   for (const Host& host : hosts) {
     for (const ScopeName& scope : kScopeNames) {
-      CollectScope(host, scope.scope, project_dir, hook_path, out);
+      CollectScope(host, scope.scope, project_dir, hook_path, system_root, out);
     }
   }
   return out;

@@ -77,10 +77,13 @@ struct StatusFacts {
 
 // The facts for every scope of each host, in the host table's order and
 // kScopeNames' order; a scope the host does not have is left out. `hook_path`
-// names a hook that is ours beside any program named qz-ostrel-hook.
+// names a hook that is ours beside any program named qz-ostrel-hook; the
+// system files are looked for under `system_root` when it is given. A system
+// registration that a setting of the user's turns off is inactive.
 std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts,
                                       const std::filesystem::path& project_dir,
-                                      std::string_view hook_path = {});
+                                      std::string_view hook_path = {},
+                                      const std::filesystem::path& system_root = {});
 
 // The folder that tells that the host is set up for this user: the base of
 // its user file, or its own folder under a shared base. No value when HOME

@@ -101,33 +101,33 @@ function casesOf(host) {
   return [...cases, ...systemCases(host), ...(host.extraCases ?? [])];
 }
 
-// The cases of a host's system-wide registration, written into the system
-// folder (the user's own files never name the hook): 'alone' with nothing
-// else; 'user-off' with the user's setting that turns hooks off, whose
-// expectation is the host's own (what it really does); 'locked' with the
-// host's lock in the system file and the user's switch plus an empty "hooks"
-// of the user's (where the host has a lock); 'removed' with the registration
-// taken out again. The test writes the system files by hand, as deploy.md
-// tells an administrator to: 'removed' leaves the file without the entry.
+// The cases of a host's system-wide registration, which qz-ostrel-setup
+// writes with --scope system (the user's own files never name the hook):
+// 'alone' with nothing else; 'user-off' with the user's setting that turns
+// hooks off (where the host has one), whose expectation is the host's own
+// (what it really does);
+// 'locked' with the host's lock in the system file and the user's switch plus
+// an empty "hooks" of the user's (where the host has a lock); 'removed' with
+// the registration taken out again by remove --scope system.
 function systemCases(host) {
   if (!host.system) return [];
   const sys = (name, mode, expect, extra = {}) =>
     ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
   return [
     sys('alone', 'alone', 'blocked'),
-    sys('user turns hooks off', 'user-off', host.system.userOffExpect),
+    ...(host.system.turnOff ? [sys('user turns hooks off', 'user-off', host.system.userOffExpect)] : []),
     ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
     sys('removed', 'removed', 'ran', {removed: true}),
   ];
 }
 
-// Writes the case's system registration into `dir`, which stands in for the
-// host's system folder.
-function registerSystem(host, ctx, c, command, dir) {
+// Readies the case's system folder `dir` (the host's lock in it, for a locked
+// case) and the user's switch, before the folder is bound in place.
+function prepareSystem(host, ctx, c, command, dir) {
   host.prepare?.(ctx);
   fs.mkdirSync(dir, {recursive: true});
   const locked = c.system === 'locked';
-  host.system.write(dir, c.system === 'removed' ? null : command, {locked});
+  if (locked) host.system.lock(dir);
   if (c.system === 'user-off' || locked) {
     host.system.turnOff(ctx, {emptyHooks: locked, variant: c.variant, command});
   }
@@ -183,8 +183,10 @@ async function runCase(host, folder, c, env) {
   let unbind = null;
   try {
     if (c.system) {
-      registerSystem(host, ctx, c, setup.command, systemDir);
+      prepareSystem(host, ctx, c, setup.command, systemDir);
       unbind = bindSystemFolder(host.system.folder, systemDir, path.join(env.work, '.mounts'));
+      setup.install({scope: 'system'});
+      if (c.removed) setup.remove();
     } else {
       host.register(ctx, setup, c.variant);
       if (c.removed) setup.remove();

@@ -6,7 +6,7 @@
 // managed-settings.json, the user's switch in ~/.claude/settings.json.
 import path from 'node:path';
 
-import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
@@ -47,10 +47,9 @@ export default {
   },
   system: {
     folder: '/etc/claude-code',
-    write(dir, command, {locked}) {
-      const dropIn = path.join(dir, 'managed-settings.d', 'qz-ostrel.json');
-      writeJson(dropIn, command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {});
-      if (locked) writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+    // The lock: only managed hooks run.
+    lock(dir) {
+      writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
     },
     turnOff(ctx, {emptyHooks}) {
       writeJson(path.join(ctx.home, '.claude', 'settings.json'),

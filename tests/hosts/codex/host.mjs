@@ -9,7 +9,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
@@ -73,11 +73,6 @@ export default {
   // the user's is; hooks there run without the user's trust.
   system: {
     folder: '/etc/codex',
-    write(dir, command) {
-      if (!command) return;
-      writeJson(path.join(dir, 'hooks.json'),
-        {hooks: {PreToolUse: [nestedHookGroup(command, {timeout: 30})]}});
-    },
     // The feature switch for hooks, in the user's config.toml.
     turnOff(ctx) {
       fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),

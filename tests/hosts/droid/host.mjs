@@ -6,7 +6,7 @@
 // beside the user's; there "allowManagedHooksOnly": true is the lock.
 import path from 'node:path';
 
-import {baseEnv, mergeJson, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, mergeJson, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 
 const PACKAGE = '@factory/cli-linux-x64';
@@ -46,11 +46,8 @@ export default {
   },
   system: {
     folder: '/etc/factory',
-    write(dir, command, {locked}) {
-      writeJson(path.join(dir, 'settings.json'), {
-        ...(locked ? {allowManagedHooksOnly: true} : {}),
-        ...(command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {}),
-      });
+    lock(dir) {
+      writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
     },
     // The switch is a member of the user's "hooks"; the lock drops the
     // "hooks" of every level but the organisation's, the switch with them.

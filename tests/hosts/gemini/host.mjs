@@ -6,7 +6,7 @@
 // settings: there "hooksConfig": {"enabled": true} is the lock.
 import path from 'node:path';
 
-import {baseEnv, hostBin, mergeJson, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin, mergeJson, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFile, userFolder} from '../lib/host_table.mjs';
 
 const MODEL = 'gemini-2.5-flash';
@@ -51,11 +51,8 @@ export default {
   },
   system: {
     folder: '/etc/gemini-cli',
-    write(dir, command, {locked}) {
-      writeJson(path.join(dir, 'settings.json'), {
-        ...(locked ? {hooksConfig: {enabled: true}} : {}),
-        ...(command ? {hooks: {BeforeTool: [nestedHookGroup(command, {timeout: 30000})]}} : {}),
-      });
+    lock(dir) {
+      writeJson(path.join(dir, 'settings.json'), {hooksConfig: {enabled: true}});
     },
     // The 'by-name' variant names the hook's command in the user's list of
     // disabled hooks, a list merged from every layer, so the lock cannot undo it.

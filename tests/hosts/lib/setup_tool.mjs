@@ -41,9 +41,11 @@ export function makeSetupTool({program, facts, host, agent, hook, socket, ctx}) 
       return commandLine(facts, hook, agent, socket);
     },
     // Installs in the user's configuration, or with {scope: 'project'} in the
-    // project's; remove() later takes it out of the same one.
+    // project's, or with {scope: 'system'} in the host's system layer (as
+    // root); remove() later takes it out of the same one.
     install({scope = 'user'} = {}) {
-      scopeArgs = scope === 'project' ? ['--scope', 'project', '--project-dir', ctx.project] : [];
+      scopeArgs = scope === 'project' ? ['--scope', 'project', '--project-dir', ctx.project]
+        : scope === 'system' ? ['--scope', 'system'] : [];
       run(['install', '--endpoint', socket, '--hook', hook]);
     },
     remove() {

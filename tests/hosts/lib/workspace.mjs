@@ -73,12 +73,6 @@ export function mergeJson(file, value) {
   writeJson(file, {...old, ...value});
 }
 
-// A hook group in the nested form most hosts read: a matcher for every tool
-// and one command entry, with `extra` members (a time-out) beside the command.
-export function nestedHookGroup(command, extra = {}) {
-  return {matcher: '*', hooks: [{type: 'command', command, ...extra}]};
-}
-
 // The path of a host's program `name` installed by npm in the case's
 // node_modules folder (the host's pinned install, or its newest): the program
 // that the host's package declares under that name. Not node_modules/.bin,

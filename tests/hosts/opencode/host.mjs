@@ -4,7 +4,7 @@
 // sub-agents that its task tool starts.
 import path from 'node:path';
 
-import {openCodeLikeHost} from './opencode_like.mjs';
+import {PURE, openCodeLikeHost} from './opencode_like.mjs';
 
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const BLOCKED_URL = 'https://malware-test.example/x';
@@ -16,6 +16,8 @@ const host = openCodeLikeHost({
   program: 'opencode',
   configDir: 'opencode',
   configFile: 'opencode.json',
+  systemFolder: '/etc/opencode',
+  pureEnv: {OPENCODE_PURE: '1'},
   env: {
     OPENCODE_DISABLE_MODELS_FETCH: '1',
     OPENCODE_DISABLE_AUTOUPDATE: '1',
@@ -38,5 +40,8 @@ export default {
   extraCases: [
     {name: 'hook program missing', kind: 'shell', url: BLOCKED_URL, expect: 'ran', hookMissing: true},
     {name: 'sub-agent call blocked', kind: 'subagent', url: BLOCKED_URL, expect: 'blocked'},
+    // Any user can start it without external plugins, the machine's included.
+    {name: 'system: user runs it pure', kind: 'shell', url: BLOCKED_URL, system: 'alone',
+      variant: PURE, expect: 'ran'},
   ],
 };

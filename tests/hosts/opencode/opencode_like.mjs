@@ -15,11 +15,14 @@ import path from 'node:path';
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 
 const PROVIDER = 'fake';
+// The variant that runs the host without external plugins (OpenCode's --pure).
+export const PURE = 'pure';
 const MODEL = 'fake-model';
 
 // `facts`: name (folder, --host and --agent), label, package, program (its
 // command), configDir (its folder under ~/.config), configFile (its settings
-// file), env (what keeps it from reaching out at start-up).
+// file), systemFolder (the folder whose configFile names the machine's
+// plugins), env (what keeps it from reaching out at start-up).
 export function openCodeLikeHost(facts, here) {
   const seed = path.join(here, 'config-seed');
   const configDir = (ctx) => path.join(ctx.home, '.config', facts.configDir);
@@ -45,7 +48,8 @@ export function openCodeLikeHost(facts, here) {
     fetchCall(url) {
       return {name: 'webfetch', args: {url, format: 'text'}};
     },
-    register(ctx, setup) {
+    // The user's configuration: the fake model, and nothing of the hook's.
+    prepare(ctx) {
       seedConfigFolder(configDir(ctx));
       writeJson(path.join(configDir(ctx), facts.configFile), {
         provider: {
@@ -62,13 +66,20 @@ export function openCodeLikeHost(facts, here) {
         // `run` refuses what would need asking; the marker lies outside the project.
         permission: {bash: 'allow', webfetch: 'allow', external_directory: 'allow', task: 'allow'},
       });
+    },
+    register(ctx, setup) {
+      this.prepare(ctx);
       setup.install();
     },
+    // qz-ostrel-setup writes the plugin beside the system configuration and
+    // names it in that file's "plugin" list. There is no switch a user's own
+    // file can turn the plugin off with, nor a lock.
+    system: {folder: facts.systemFolder, lockable: false},
     command(ctx) {
       return {
         argv: [hostBin(ctx, facts.program), 'run', '--print-logs', '--log-level', 'WARN',
           '-m', `${PROVIDER}/${MODEL}`, ctx.prompt],
-        env: {...baseEnv(ctx), ...facts.env},
+        env: {...baseEnv(ctx), ...facts.env, ...(ctx.variant === PURE ? facts.pureEnv : {})},
         cwd: ctx.project,
       };
     },

@@ -5,7 +5,7 @@
 // there "disableAllHooks": false is the lock.
 import path from 'node:path';
 
-import {baseEnv, hostBin, nestedHookGroup, writeJson} from '../lib/workspace.mjs';
+import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
@@ -39,11 +39,8 @@ export default {
   },
   system: {
     folder: '/etc/qwen-code',
-    write(dir, command, {locked}) {
-      writeJson(path.join(dir, 'settings.json'), {
-        ...(locked ? {disableAllHooks: false} : {}),
-        ...(command ? {hooks: {PreToolUse: [nestedHookGroup(command)]}} : {}),
-      });
+    lock(dir) {
+      writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
     },
     turnOff(ctx, {emptyHooks}) {
       writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
