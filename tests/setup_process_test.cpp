@@ -492,6 +492,9 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
                               "\n  registered: " + command + "\n"),
               std::string::npos)
         << status.out;
+    // The hook is found under the root; nothing listens on the socket.
+    EXPECT_NE(status.out.find("  state: agent not listening: " + socket + ": "), std::string::npos)
+        << status.out;
 
     const ProcessResult removed =
         home.Run({"remove", "--host", c.host, "--scope", "system", "--root", root.string()});

@@ -124,8 +124,11 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
     entry_facts.first_of_scope = &entry == &registration.entries.front();
     CheckEntry(entry, hook_path, system ? system_root : fs::path(), entry_facts);
     if (system && IsRegistered(entry_facts.state)) {
-      entry_facts.reason = SystemReason(host, *file.path, entry.command, system_root);
-      if (!entry_facts.reason.empty()) entry_facts.state = State::kInactive;
+      if (std::string reason = SystemReason(host, *file.path, entry.command, system_root);
+          !reason.empty()) {
+        entry_facts.state = State::kInactive;
+        entry_facts.reason = std::move(reason);
+      }
     }
     out.push_back(std::move(entry_facts));
   }
