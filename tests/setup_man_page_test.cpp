@@ -37,7 +37,7 @@ TEST(SetupManPage, DocumentsEveryHostAndOption) {
 TEST(SetupManPage, DocumentsTheStatusReport) {
   ASSERT_TRUE(ostrel::testing::GroffInstalled()) << "groff is needed to check the man pages";
   const std::string page = ostrel::testing::RenderedManPage("qz-ostrel-setup");
-  for (const ostrel::setup::StateName& state : ostrel::setup::kStateNames) {
+  for (const ostrel::setup::Named<ostrel::setup::State>& state : ostrel::setup::kStateNames) {
     EXPECT_NE(page.find(state.name), std::string::npos) << state.name;
   }
   ostrel::setup::StatusFacts active;

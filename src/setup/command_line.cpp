@@ -5,25 +5,11 @@
 
 #include "host/host.h"
 #include "setup/endpoint_probe.h"
+#include "setup/named.h"
 #include "setup/system_scope.h"
 
 namespace ostrel::setup {
 namespace {
-
-// A word of the command line and what it stands for.
-template <typename Value>
-struct Named {
-  std::string_view name;
-  Value value;
-};
-
-template <typename Value, std::size_t N>
-const Value* Lookup(const std::array<Named<Value>, N>& table, std::string_view name) {
-  for (const Named<Value>& entry : table) {
-    if (entry.name == name) return &entry.value;
-  }
-  return nullptr;
-}
 
 constexpr std::array<Named<Command>, 6> kCommands = {{
     {"install", Command::kInstall},
@@ -102,15 +88,6 @@ std::string HostNames() {
   return names;
 }
 
-std::string ScopeNames() {
-  std::string names;
-  for (const ScopeName& scope : kScopeNames) {
-    if (!names.empty()) names += ", ";
-    names += scope.name;
-  }
-  return names;
-}
-
 // Sets one field; a problem text when the value is not acceptable.
 std::string SetField(Options& options, Field field, std::string_view value) {
   switch (field) {
@@ -130,14 +107,13 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       options.endpoint = value;
       return {};
     case Field::kScope:
-      for (const ScopeName& scope : kScopeNames) {
-        if (scope.name == value) {
-          options.scope = scope.scope;
-          options.scope_given = true;
-          return {};
-        }
+      if (const Scope* scope = ValueNamed(kScopeNames, value)) {
+        options.scope = *scope;
+        options.scope_given = true;
+        return {};
       }
-      return "unknown scope \"" + std::string(value) + "\" (scopes: " + ScopeNames() + ")";
+      return "unknown scope \"" + std::string(value) + "\" (scopes: " + JoinedNames(kScopeNames) +
+             ")";
     case Field::kProjectDir:
       if (value.empty()) return "the project folder is empty";
       options.project_dir = std::string(value);
@@ -170,15 +146,17 @@ std::string SetField(Options& options, Field field, std::string_view value) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> "
-         "[--scope user|project|system] [--project-dir <dir>] [--root <dir>] [--hook <path>] "
-         "[--dry-run]\n"
-         "       qz-ostrel-setup remove --host <host> [--scope user|project|system] "
-         "[--project-dir <dir>] [--root <dir>] [--dry-run]\n"
+  const std::string scope = "[--scope " + JoinedNames(kScopeNames, "|") + "]";
+  return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> " + scope +
+         " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run]\n"
+         "       qz-ostrel-setup remove --host <host> " +
+         scope +
+         " [--project-dir <dir>] [--root <dir>] [--dry-run]\n"
          "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] [--root <dir>] "
          "[--verbose | --json]\n"
-         "       qz-ostrel-setup test --host <host> [--scope user|project|system] "
-         "[--project-dir <dir>] [--url <address>]\n"
+         "       qz-ostrel-setup test --host <host> " +
+         scope +
+         " [--project-dir <dir>] [--url <address>]\n"
          "hosts: " +
          HostNames() + "\n";
 }
@@ -187,7 +165,7 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (args.empty()) return Problem("no command given");
   Options options;
   const std::string_view command_name = args[0];
-  const Command* command = Lookup(kCommands, command_name);
+  const Command* command = ValueNamed(kCommands, command_name);
   if (command == nullptr) return Problem("unknown command \"" + std::string(command_name) + "\"");
   options.command = *command;
   if (options.command == Command::kHelp) return {options, {}};

@@ -223,12 +223,7 @@ EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& curr
 
 }  // namespace
 
-std::string_view NameOf(Scope scope) {
-  for (const ScopeName& entry : kScopeNames) {
-    if (entry.scope == scope) return entry.name;
-  }
-  return {};
-}
+std::string_view NameOf(Scope scope) { return NameIn(kScopeNames, scope); }
 
 HostFile FindHostFile(const Host& host, Scope scope, const fs::path& project_dir,
                       const fs::path& system_root) {

@@ -14,24 +14,19 @@
 
 #include "host/host.h"
 #include "setup/json_edit.h"
+#include "setup/named.h"
 #include "setup/settings_file.h"
 
 namespace ostrel::setup {
 
 enum class Scope { kUser, kProject, kSystem };
 
-// A scope and its name on the command line and in reports.
-struct ScopeName {
-  Scope scope;
-  std::string_view name;
-};
-
 // Every scope, in the order status lists them and `test` looks for a
 // registration.
-inline constexpr std::array<ScopeName, 3> kScopeNames = {{
-    {Scope::kUser, "user"},
-    {Scope::kProject, "project"},
-    {Scope::kSystem, "system"},
+inline constexpr std::array<Named<Scope>, 3> kScopeNames = {{
+    {"user", Scope::kUser},
+    {"project", Scope::kProject},
+    {"system", Scope::kSystem},
 }};
 
 // The scope's name.

@@ -136,12 +136,7 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
 
 }  // namespace
 
-std::string_view NameOf(State state) {
-  for (const StateName& entry : kStateNames) {
-    if (entry.state == state) return entry.name;
-  }
-  return {};
-}
+std::string_view NameOf(State state) { return NameIn(kStateNames, state); }
 
 bool IsRegistered(State state) {
   return state != State::kFileRefused && state != State::kNotOurs && state != State::kNotRegistered;
@@ -151,8 +146,8 @@ std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const fs::pat
                                       std::string_view hook_path, const fs::path& system_root) {
   std::vector<StatusFacts> out;
   for (const Host& host : hosts) {
-    for (const ScopeName& scope : kScopeNames) {
-      CollectScope(host, scope.scope, project_dir, hook_path, system_root, out);
+    for (const Named<Scope>& scope : kScopeNames) {
+      CollectScope(host, scope.value, project_dir, hook_path, system_root, out);
     }
   }
   return out;

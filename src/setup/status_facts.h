@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "setup/named.h"
 #include "setup/registration.h"
 
 // What status finds, gathered once; the reports (status_report.h) only
@@ -30,21 +31,16 @@ enum class State {
   kNotRegistered,      // nothing of ours there
 };
 
-// A state and its name in reports.
-struct StateName {
-  State state;
-  std::string_view name;
-};
-
-inline constexpr std::array<StateName, 8> kStateNames = {{
-    {State::kActive, "active"},
-    {State::kInactive, "inactive"},
-    {State::kHookMissing, "hook missing"},
-    {State::kAgentNotListening, "agent not listening"},
-    {State::kUnchecked, "not checked"},
-    {State::kFileRefused, "file refused"},
-    {State::kNotOurs, "not ours"},
-    {State::kNotRegistered, "not registered"},
+// Every state and its name in reports.
+inline constexpr std::array<Named<State>, 8> kStateNames = {{
+    {"active", State::kActive},
+    {"inactive", State::kInactive},
+    {"hook missing", State::kHookMissing},
+    {"agent not listening", State::kAgentNotListening},
+    {"not checked", State::kUnchecked},
+    {"file refused", State::kFileRefused},
+    {"not ours", State::kNotOurs},
+    {"not registered", State::kNotRegistered},
 }};
 
 // The state's name.
