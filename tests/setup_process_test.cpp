@@ -510,8 +510,9 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
   umask(mask);
 }
 
-// The host's own variable says where it reads its system layer: a file for
-// Gemini CLI, the folder that holds the drop-ins for Claude Code.
+// The host's own variable names the file of its system layer. Claude Code's
+// program names CLAUDE_CODE_MANAGED_SETTINGS_PATH but does not read a folder or
+// file it names, so the drop-in stays where Claude Code reads it.
 TEST(SetupProcess, SystemScopeFollowsTheHostsVariable) {
   Home home;
   const fs::path root = home.dir.path() / "image";
@@ -525,7 +526,7 @@ TEST(SetupProcess, SystemScopeFollowsTheHostsVariable) {
       {"gemini", "GEMINI_CLI_SYSTEM_SETTINGS_PATH=/srv/gemini.json", root / "srv/gemini.json"},
       {"qwen", "QWEN_CODE_SYSTEM_SETTINGS_PATH=/srv/qwen.json", root / "srv/qwen.json"},
       {"claude", "CLAUDE_CODE_MANAGED_SETTINGS_PATH=/srv/claude",
-       root / "srv/claude/managed-settings.d/qz-ostrel-hook.json"},
+       root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);

@@ -64,6 +64,11 @@ json HookJson(const ostrel::Host& host) {
           {"tools", tools}};
 }
 
+// The system layer; a host without one has an empty folder.
+json SystemJson(const ostrel::SystemLayer& layer) {
+  return {{"folder", layer.folder}, {"file", layer.file}, {"variable", layer.variable}};
+}
+
 json SetupJson(const ostrel::SetupRules& setup) {
   return {{"layout", Name(setup.layout)},
           {"home_variable", setup.home_variable},
@@ -84,7 +89,8 @@ json SetupJson(const ostrel::SetupRules& setup) {
           {"note", setup.note},
           {"comments", setup.comments},
           {"off_switch", setup.off_switch},
-          {"hooks_config", setup.hooks_config}};
+          {"hooks_config", setup.hooks_config},
+          {"system", SystemJson(setup.system)}};
 }
 
 }  // namespace

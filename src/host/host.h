@@ -39,12 +39,6 @@ enum class Layout {
   kPlugin,  // a plugin module in the folder the host loads plugins from, which runs the hook
 };
 
-// What a host's variable for its system layer names.
-enum class SystemVariable {
-  kFile,    // the system file itself
-  kFolder,  // the folder that holds it
-};
-
 // A setting in the user's own files that stops the host from running the
 // system layer's hooks, and the system file's setting that wins over it.
 // Members are "object"."member", or top-level ones when "object" is "".
@@ -65,9 +59,8 @@ struct SystemLayer {
   std::string_view folder = {};
   // The file qz-ostrel-setup edits, relative to the folder.
   std::string_view file = {};
-  // The host's variable that moves it ("" when none), and what it names.
+  // The host's variable that names the file in its place ("" when none).
   std::string_view variable = {};
-  SystemVariable variable_names = SystemVariable::kFile;
   // The file is a drop-in of our own rather than a shared one.
   bool drop_in = false;
   // The events map is the "hooks" member (the user's file may differ).

@@ -56,8 +56,6 @@ constexpr std::string_view ForThisPlatform([[maybe_unused]] std::string_view lin
 constexpr SystemLayer kClaudeSystem = {
     .folder = ForThisPlatform("/etc/claude-code", "/Library/Application Support/ClaudeCode"),
     .file = "managed-settings.d/qz-ostrel-hook.json",
-    .variable = "CLAUDE_CODE_MANAGED_SETTINGS_PATH",
-    .variable_names = SystemVariable::kFolder,
     .drop_in = true,
 };
 constexpr SystemLayer kGeminiSystem = {

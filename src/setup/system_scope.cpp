@@ -45,8 +45,7 @@ HostFile FindSystemFile(const Host& host, const fs::path& root) {
           std::string(layer.variable) + " is not an absolute path: \"" + std::string(named) + "\"";
       return result;
     }
-    file = layer.variable_names == SystemVariable::kFolder ? fs::path(named) / layer.file
-                                                           : fs::path(named);
+    file = named;
   }
   result.path = root.empty() ? file : root / file.relative_path();
   return result;

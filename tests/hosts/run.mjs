@@ -20,8 +20,9 @@
 // matches REGEX.
 //
 // A host with a system-wide layer (its `system` member) also gets the system
-// cases: its system folder is then a folder of the case, bind-mounted over
-// the real one (lib/system_folder.mjs). That needs the mount namespace of its
+// cases: its system folder (from the host table) is then a folder of the
+// case, bind-mounted over the real one (lib/system_folder.mjs), or at a
+// folder that the host's own variable for it names. That needs the mount namespace of its
 // own that scripts/test-hosts gives the driver and says so with
 // --private-mounts; without it those cases are skipped.
 //
@@ -36,6 +37,7 @@ import {parseArgs} from 'node:util';
 import {startFakeModel} from './lib/fake_model.mjs';
 import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
+import {hostById} from './lib/host_table.mjs';
 import {bindSystemFolder} from './lib/system_folder.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
@@ -43,6 +45,8 @@ import {makeCaseDirs, writeHookRecorder} from './lib/workspace.mjs';
 
 const ROOT = path.resolve(HERE, '..', '..');
 const CASE_TIME_LIMIT_MS = 120_000;
+// Where a case shows a host's system folder that the host's own variable names.
+const MOVED_SYSTEM_FOLDER = '/etc/qz-ostrel-tier-system';
 const DENY_TEXT = 'Quorlix real-time protection blocked access';
 const BLOCKED_URL = 'https://malware-test.example/x';
 const ALLOWED_URL = 'https://example.org/x';
@@ -108,9 +112,12 @@ function casesOf(host) {
 // (what it really does);
 // 'locked' with the host's lock in the system file and the user's switch plus
 // an empty "hooks" of the user's (where the host has a lock); 'removed' with
-// the registration taken out again by remove --scope system.
+// the registration taken out again by remove --scope system; 'moved' with the
+// case's folder shown elsewhere and named by the host's own variable for its
+// system layer (where it has one), set for both qz-ostrel-setup and the host.
 function systemCases(host) {
   if (!host.system) return [];
+  const {variable} = hostById(host.name).setup.system;
   const sys = (name, mode, expect, extra = {}) =>
     ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
   return [
@@ -118,6 +125,7 @@ function systemCases(host) {
     ...(host.system.turnOff ? [sys('user turns hooks off', 'user-off', host.system.userOffExpect)] : []),
     ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
     sys('removed', 'removed', 'ran', {removed: true}),
+    ...(variable ? [sys(`moved by ${variable}`, 'moved', 'blocked')] : []),
   ];
 }
 
@@ -184,7 +192,15 @@ async function runCase(host, folder, c, env) {
   try {
     if (c.system) {
       prepareSystem(host, ctx, c, setup.command, systemDir);
-      unbind = bindSystemFolder(host.system.folder, systemDir, path.join(env.work, '.mounts'));
+      const layer = hostById(host.name).setup.system;
+      // A moved layer is bound at a folder of the tier's own instead; it is
+      // not under the tier's temporary folder because a host may skip a
+      // system file that others could replace through a writable folder above it.
+      const folder = c.system === 'moved' ? `${MOVED_SYSTEM_FOLDER}-${host.name}` : layer.folder;
+      unbind = bindSystemFolder(folder, systemDir, path.join(env.work, '.mounts'));
+      if (c.system === 'moved') {
+        ctx.extraEnv = {[layer.variable]: path.join(folder, layer.file)};
+      }
       setup.install({scope: 'system'});
       if (c.removed) setup.remove();
     } else {

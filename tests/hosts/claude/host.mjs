@@ -46,7 +46,6 @@ export default {
     };
   },
   system: {
-    folder: '/etc/claude-code',
     // The lock: only managed hooks run.
     lock(dir) {
       writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});

@@ -72,7 +72,6 @@ export default {
   // Its system layer is the folder /etc/codex, whose hooks.json is read as
   // the user's is; hooks there run without the user's trust.
   system: {
-    folder: '/etc/codex',
     // The feature switch for hooks, in the user's config.toml.
     turnOff(ctx) {
       fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),

@@ -45,7 +45,6 @@ export default {
     };
   },
   system: {
-    folder: '/etc/factory',
     lock(dir) {
       writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
     },

@@ -50,7 +50,6 @@ export default {
     };
   },
   system: {
-    folder: '/etc/gemini-cli',
     lock(dir) {
       writeJson(path.join(dir, 'settings.json'), {hooksConfig: {enabled: true}});
     },

@@ -15,7 +15,6 @@ export default {
     program: 'kilo',
     configDir: 'kilo',
     configFile: 'kilo.json',
-    systemFolder: '/etc/kilo',
     // Its telemetry, code indexing, session upload and presence each wait on
     // the network at start-up; without a daemon it runs in one process.
     env: {

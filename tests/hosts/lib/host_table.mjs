@@ -22,9 +22,13 @@ function table() {
 // The entry of the host whose driver is the module at `moduleUrl`
 // (import.meta.url): a host folder is named by the host's id.
 export function hostOfDriver(moduleUrl) {
-  const id = path.basename(path.dirname(new URL(moduleUrl).pathname));
+  return hostById(path.basename(path.dirname(new URL(moduleUrl).pathname)));
+}
+
+// The entry of the host whose id is `id`.
+export function hostById(id) {
   const host = table().find((h) => h.id === id);
-  if (!host) throw new Error(`the host table has no host "${id}" (tests/hosts/${id}/)`);
+  if (!host) throw new Error(`the host table has no host "${id}"`);
   return host;
 }
 

@@ -32,6 +32,8 @@ export function baseEnv(ctx) {
     XDG_CACHE_HOME: path.join(ctx.home, '.cache'),
     XDG_DATA_HOME: path.join(ctx.home, '.local', 'share'),
     XDG_STATE_HOME: path.join(ctx.home, '.local', 'state'),
+    // What the case adds, such as a variable that moves a host's system layer.
+    ...ctx.extraEnv,
   };
 }
 

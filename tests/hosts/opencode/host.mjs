@@ -16,7 +16,6 @@ const host = openCodeLikeHost({
   program: 'opencode',
   configDir: 'opencode',
   configFile: 'opencode.json',
-  systemFolder: '/etc/opencode',
   pureEnv: {OPENCODE_PURE: '1'},
   env: {
     OPENCODE_DISABLE_MODELS_FETCH: '1',

@@ -21,8 +21,7 @@ const MODEL = 'fake-model';
 
 // `facts`: name (folder, --host and --agent), label, package, program (its
 // command), configDir (its folder under ~/.config), configFile (its settings
-// file), systemFolder (the folder whose configFile names the machine's
-// plugins), env (what keeps it from reaching out at start-up).
+// file), env (what keeps it from reaching out at start-up).
 export function openCodeLikeHost(facts, here) {
   const seed = path.join(here, 'config-seed');
   const configDir = (ctx) => path.join(ctx.home, '.config', facts.configDir);
@@ -74,7 +73,7 @@ export function openCodeLikeHost(facts, here) {
     // qz-ostrel-setup writes the plugin beside the system configuration and
     // names it in that file's "plugin" list. There is no switch a user's own
     // file can turn the plugin off with, nor a lock.
-    system: {folder: facts.systemFolder, lockable: false},
+    system: {lockable: false},
     command(ctx) {
       return {
         argv: [hostBin(ctx, facts.program), 'run', '--print-logs', '--log-level', 'WARN',

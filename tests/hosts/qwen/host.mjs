@@ -38,7 +38,6 @@ export default {
     };
   },
   system: {
-    folder: '/etc/qwen-code',
     lock(dir) {
       writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
     },
