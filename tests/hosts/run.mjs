@@ -21,10 +21,10 @@
 //
 // A host with a system-wide layer (its `system` member) also gets the system
 // cases: its system folder (from the host table) is then a folder of the
-// case, bind-mounted over the real one (lib/system_folder.mjs), or at a
-// folder that the host's own variable for it names. That needs the mount namespace of its
-// own that scripts/test-hosts gives the driver and says so with
-// --private-mounts; without it those cases are skipped.
+// case, bind-mounted over the real one (lib/system_folder.mjs), or over a
+// folder that the host's own variable for it names. That needs the mount
+// namespace of its own that scripts/test-hosts gives the driver and says so
+// with --private-mounts; without it those cases are skipped.
 //
 // Run it inside a network namespace with only loopback up (scripts/test-hosts
 // does that). OSTREL_HOSTS_KEEP=1 keeps the case folders even when all pass.
@@ -193,13 +193,13 @@ async function runCase(host, folder, c, env) {
     if (c.system) {
       prepareSystem(host, ctx, c, setup.command, systemDir);
       const layer = hostById(host.name).setup.system;
-      // A moved layer is bound at a folder of the tier's own instead; it is
-      // not under the tier's temporary folder because a host may skip a
-      // system file that others could replace through a writable folder above it.
-      const folder = c.system === 'moved' ? `${MOVED_SYSTEM_FOLDER}-${host.name}` : layer.folder;
-      unbind = bindSystemFolder(folder, systemDir, path.join(env.work, '.mounts'));
+      // A moved layer is bound at a folder of the tier's own instead, not
+      // under the tier's temporary folder: a host may skip a system file that
+      // others could replace through a writable folder above it.
+      const shownAt = c.system === 'moved' ? `${MOVED_SYSTEM_FOLDER}-${host.name}` : layer.folder;
+      unbind = bindSystemFolder(shownAt, systemDir, path.join(env.work, '.mounts'));
       if (c.system === 'moved') {
-        ctx.extraEnv = {[layer.variable]: path.join(folder, layer.file)};
+        ctx.extraEnv = {[layer.variable]: path.join(shownAt, layer.file)};
       }
       setup.install({scope: 'system'});
       if (c.removed) setup.remove();
