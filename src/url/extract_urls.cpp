@@ -19,4 +19,11 @@ std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, st
   return collector.TakeUrls();
 }
 
+std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& strings,
+                                            std::size_t limit) {
+  std::vector<ExtractedUrl> out;
+  for (std::string& url : ExtractUrls(strings, limit)) out.push_back({std::move(url), false, {}});
+  return out;
+}
+
 }  // namespace ostrel

@@ -10,8 +10,25 @@ namespace ostrel {
 
 // Every web address that the strings reach, normalized, without private
 // addresses, each once, at most `limit` of them, in the order found (alternate
-// forms with encoded dots last).
+// forms with encoded dots last). After the addresses written in the strings
+// come those of the words a shell makes of them (quotes removed, values the
+// command sets itself substituted, scripts inside scripts read), which the
+// strings do not hold as written; they never reorder the written ones.
 std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit);
+
+// One address that ExtractUrls gives, and where it came from.
+struct ExtractedUrl {
+  std::string url;
+  // Whether it came only from a word that a shell makes of a string, not
+  // from the string as written; `word` is then that word.
+  bool derived = false;
+  std::string word;
+};
+
+// ExtractUrls, with where each address came from; the same addresses in the
+// same order.
+std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& strings,
+                                            std::size_t limit);
 
 }  // namespace ostrel
 

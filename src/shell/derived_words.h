@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef OSTREL_SHELL_DERIVED_WORDS_H_
+#define OSTREL_SHELL_DERIVED_WORDS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::shell {
+
+// How deep scripts inside scripts are read (bash -c, eval, $(…), a
+// here-document given to a shell).
+inline constexpr int kMaxScriptDepth = 3;
+// The derived words of one text hold at most this many times its bytes.
+inline constexpr std::size_t kDerivedBytesFactor = 4;
+
+// The words bash would make of a shell command text that the text does not
+// hold as written: every command's words after quote removal, expansion of
+// the values the text itself sets, and brace expansion, and the words of
+// the scripts it runs inside itself, down to kMaxScriptDepth. Each word
+// comes once, in the order found; a word cut by an unknown value gives its
+// known pieces. Pure: runs nothing, reads no environment or file.
+std::vector<std::string> DeriveWords(std::string_view text);
+
+}  // namespace ostrel::shell
+
+#endif  // OSTREL_SHELL_DERIVED_WORDS_H_
