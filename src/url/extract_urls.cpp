@@ -9,7 +9,8 @@ namespace ostrel {
 
 // Each string is searched for URLs with a scheme first, then for host names
 // written without one outside those URLs.
-std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
+std::vector<std::string> ExtractWrittenUrls(const std::vector<std::string>& strings,
+                                            std::size_t limit) {
   UrlCollector collector(limit);
   for (const std::string& text : strings) {
     const std::vector<UrlSpan> spans = FindSchemeUrls(text, collector);
@@ -17,6 +18,10 @@ std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, st
     if (collector.Full()) break;
   }
   return collector.TakeUrls();
+}
+
+std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
+  return ExtractWrittenUrls(strings, limit);
 }
 
 std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& strings,

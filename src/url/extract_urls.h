@@ -16,6 +16,11 @@ namespace ostrel {
 // strings do not hold as written; they never reorder the written ones.
 std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit);
 
+// The addresses written in the strings alone, without the shell's words:
+// the first part of what ExtractUrls gives.
+std::vector<std::string> ExtractWrittenUrls(const std::vector<std::string>& strings,
+                                            std::size_t limit);
+
 // One address that ExtractUrls gives, and where it came from.
 struct ExtractedUrl {
   std::string url;
