@@ -15,6 +15,9 @@ namespace ostrel::shell {
 // exactly one piece.
 struct Field {
   std::vector<std::string> pieces;
+  // Whether the word is only a parameter that names the shell itself ($0,
+  // ${!#}, $BASH), whose text is not known but whose program is.
+  bool names_shell = false;
   bool Known() const { return pieces.size() == 1; }
 };
 
@@ -28,6 +31,25 @@ struct ExpandedCommand {
 // positional parameters are empty (the host runs the string with no
 // arguments) and everything else is not known. Runs nothing, reads nothing.
 std::vector<ExpandedCommand> ExpandScript(std::string_view source);
+
+// Receives everything an expansion makes, at every level of scripts inside
+// scripts: each command's words and each value assigned or redirected.
+class ExpansionSink {
+ public:
+  virtual ~ExpansionSink() = default;
+  // A command after expansion; `depth` is 0 for the text itself, 1 for a
+  // script it runs inside itself, and so on.
+  virtual void OnCommand(const ExpandedCommand& command, int depth) = 0;
+  // A value that is no command word: an assignment's, a redirection's, a
+  // here-document's.
+  virtual void OnValue(const Field& value, int depth) = 0;
+};
+
+// Expands the script and the scripts inside it down to `max_depth`, giving
+// what it makes to `sink`. `byte_budget` bounds the text that expansion may
+// make in all: past it, values are not known.
+void ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_budget,
+                      ExpansionSink& sink);
 
 }  // namespace ostrel::shell
 

@@ -68,6 +68,12 @@ std::vector<std::string> UrlCollector::TakeUrls() {
   return std::move(urls_);
 }
 
+std::vector<std::string> UrlCollector::TakeAlternateForms() {
+  std::vector<std::string> forms = std::move(alternate_forms_);
+  alternate_forms_.clear();
+  return forms;
+}
+
 bool UrlCollector::Remember(std::size_t bytes) {
   if (remembered_bytes_ + bytes > kRememberedBytesBudget) return false;
   remembered_bytes_ += bytes;

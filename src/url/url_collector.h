@@ -37,6 +37,14 @@ class UrlCollector {
   // AddWrittenUrl, which would pass it over; asked before the text is built.
   bool IsLastLongText(std::string_view prefix, std::string_view rest) const;
 
+  // How many URLs it holds so far, alternate forms aside.
+  std::size_t Size() const { return urls_.size(); }
+  // The URL at `index` (below Size()).
+  const std::string& At(std::size_t index) const { return urls_[index]; }
+
+  // The alternate forms kept for the end, in order. Leaves none kept.
+  std::vector<std::string> TakeAlternateForms();
+
   // The URLs, the alternate forms after the others. Leaves the collector empty.
   std::vector<std::string> TakeUrls();
 
