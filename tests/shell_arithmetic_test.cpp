@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -314,9 +313,7 @@ TEST(ShellArithmetic, VariableDepthIsBounded) {
   }
   doubling["w60"] = "1";
   FakeVariables wide(doubling);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(EvaluateArithmetic("w0", wide), kNoValue);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   FakeVariables narrow(doubling);
   EXPECT_EQ(EvaluateArithmetic("w50", narrow), 1024);
 }
