@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "cmdline/options.h"
+#include "cmdline/usage.h"
 #include "fake_agent.h"
 #include "process_runner.h"
 
@@ -172,6 +176,98 @@ TEST(DryRunReport, SaysWhetherTheIdNamesAKnownHost) {
     const std::string output =
         ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", std::string(c.agent)}, "{}").out;
     EXPECT_EQ(LineValue(output, "host: "), c.host) << c.agent;
+  }
+}
+
+// The URLs a report lists, each with the shell's word printed under it, or
+// nothing when it carries no such line.
+std::map<std::string, std::optional<std::string>> ListedUrls(const std::string& output) {
+  constexpr std::string_view kItem = "  \"";
+  constexpr std::string_view kWordLine = "    from the shell's word \"";
+  std::map<std::string, std::optional<std::string>> urls;
+  const std::size_t heading = output.find("\nurls: ");
+  if (heading == std::string::npos) return urls;
+  std::istringstream lines(output.substr(heading + 1));
+  std::string line;
+  std::getline(lines, line);  // "urls: <count>"
+  std::string last;
+  while (std::getline(lines, line)) {
+    if (line.starts_with(kWordLine)) {
+      urls[last] = line.substr(kWordLine.size(), line.size() - kWordLine.size() - 1);
+    } else if (line.starts_with(kItem)) {
+      last = line.substr(kItem.size(), line.size() - kItem.size() - 1);
+      urls[last] = std::nullopt;
+    } else {
+      break;
+    }
+  }
+  return urls;
+}
+
+// A URL that only the shell's reading of a command holds is listed with the
+// word it came from, a written one without; the request stays the hook's.
+TEST_F(DryRunAgreement, MarksUrlsFromTheShellsWords) {
+  const struct {
+    std::string_view name;
+    std::string_view command;  // as it stands in the event's JSON
+    std::map<std::string, std::optional<std::string>> expected;
+  } cases[] = {
+      {"quotes joined",
+       "curl https://example.org/a 'https://ev''il.example/x'",
+       {{"https://example.org/a", std::nullopt},
+        {"https://evil.example/x", "https://evil.example/x"}}},
+      {"ANSI-C quoting and a backslash inside a word",
+       R"(echo $'\\x68ttps://evil.example/z' ; h\\ttps://evil.example/q)",
+       {{"https://evil.example/z", "https://evil.example/z"},
+        {"https://evil.example/q", "https://evil.example/q"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Case event{std::string(c.name), "claude", ClaudeBash(c.command), true};
+    ExpectAgreement(event);
+    const std::string output =
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", event.agent}, event.event).out;
+    const std::map<std::string, std::optional<std::string>> listed = ListedUrls(output);
+    for (const auto& [url, word] : c.expected) {
+      const auto found = listed.find(url);
+      if (found == listed.end()) {
+        ADD_FAILURE() << url << " is not listed in:\n" << output;
+        continue;
+      }
+      EXPECT_EQ(found->second, word) << url;
+    }
+  }
+}
+
+// -h and --help, wherever the command line has a name, print the help on
+// standard output; without an id the usage line alone goes to standard error.
+TEST(DryRunCommandLine, HelpAndUsage) {
+  const std::string usage = ostrel::cmdline::UsageLine(ostrel::cmdline::kDryRunSynopsis);
+  const std::vector<std::vector<std::string>> help_lines = {
+      {"--help"}, {"-h"}, {"--agent", "claude", "--help"}, {"-h", "--agent"}};
+  for (const std::vector<std::string>& args : help_lines) {
+    SCOPED_TRACE(args.front());
+    const ostrel::testing::ProcessResult result =
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, args, "");
+    EXPECT_TRUE(result.exited && result.status == 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with(usage)) << result.out;
+    for (const std::string_view text :
+         {"--agent <id>", "--endpoint <socket-path>", "--endpoint-hex <hex of it>", "-h, --help",
+          "\n  strings ", "\n  urls ", "from the shell's word \"<word>\"", "\n  request ",
+          "\n  decision ", "\n  note "}) {
+      EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
+    }
+  }
+  const std::vector<std::vector<std::string>> usage_lines = {
+      {}, {"--agent", ""}, {"--endpoint", "/tmp/a.sock"}, {"--agent"}, {"--x", "--help"}};
+  for (const std::vector<std::string>& args : usage_lines) {
+    SCOPED_TRACE(args.empty() ? "(no arguments)" : args.front());
+    const ostrel::testing::ProcessResult result =
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, args, "{}");
+    EXPECT_TRUE(result.exited && result.status == 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage);
   }
 }
 

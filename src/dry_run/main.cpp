@@ -3,7 +3,11 @@
 // without connecting to anything. It reads the event on standard input and
 // prints whether the call is inspected, the strings searched, the URLs found,
 // the exact request line the hook would send and the decision that follows.
+// A URL found only in a word that the shell makes of a string (quotes
+// removed, the script's own values substituted, inner scripts read) is shown
+// with that word.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -104,14 +108,44 @@ std::string DescribeAnswers(const protocol::Request& request) {
 
 std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
 
-void PrintList(std::string_view label, const std::vector<std::string>& items, std::string& out) {
+// "<label>: <count>" heading a list of items.
+void PrintCount(std::string_view label, std::size_t count, std::string& out) {
   out += label;
   out += ": ";
-  out += std::to_string(items.size());
+  out += std::to_string(count);
   out += '\n';
-  for (const std::string& item : items) {
-    out += "  ";
-    out += Quoted(item);
+}
+
+// One item of a list, quoted, on a line of its own.
+void PrintItem(std::string_view item, std::string& out) {
+  out += "  ";
+  out += Quoted(item);
+  out += '\n';
+}
+
+void PrintList(std::string_view label, const std::vector<std::string>& items, std::string& out) {
+  PrintCount(label, items.size(), out);
+  for (const std::string& item : items) PrintItem(item, out);
+}
+
+// The line under a URL found only in a shell's word: this label, then the
+// word.
+constexpr std::string_view kDerivedWordLabel = "from the shell's word ";
+constexpr std::string_view kDerivedWordIndent = "    ";
+
+// The URLs, one a line; one found only in a shell's word is followed by a
+// line that shows that word. The list is the hook's own; the traced URLs are
+// looked up by text (each is found once) only to say where each came from.
+void PrintUrls(const std::vector<std::string>& urls, const std::vector<ExtractedUrl>& traced,
+               std::string& out) {
+  PrintCount("urls", urls.size(), out);
+  for (const std::string& url : urls) {
+    PrintItem(url, out);
+    const auto found = std::ranges::find(traced, url, &ExtractedUrl::url);
+    if (found == traced.end() || !found->derived) continue;
+    out += kDerivedWordIndent;
+    out += kDerivedWordLabel;
+    out += Quoted(found->word);
     out += '\n';
   }
 }
@@ -165,8 +199,11 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   out += '\n';
   PrintList("strings", call.strings, out);
 
+  // The hook's own extraction gives the list and the request; the traced one
+  // only says where each URL came from.
   const std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
-  PrintList("urls", urls, out);
+  const std::vector<ExtractedUrl> traced = ExtractUrlsTraced(call.strings, protocol::kUrlsToFind);
+  PrintUrls(urls, traced, out);
 
   const Outcome outcome = Decide(arguments.agent, call, inspected, urls);
   out += "request: ";
@@ -184,7 +221,66 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   return out;
 }
 
+// The words that ask for the help text instead of a report.
+constexpr std::array<std::string_view, 2> kHelpOptions = {"-h", "--help"};
+
+// What the tool does, its options and its output, after the usage line; the
+// label of the shell's word goes between the two parts.
+constexpr std::string_view kHelpBeforeLabel = R"(
+Shows what qz-ostrel-hook would do with one hook event, without connecting to
+anything: it reads the event on standard input exactly as the hook does and
+prints what the hook would search, find, send and decide.
+
+Options (name and value pairs, as on the hook's command line, which can be
+reused with only the program's name changed):
+  --agent <id>                the host id given to the hook: claude, cursor,
+                              copilot, gemini, cline, or any other id for a
+                              generic host; required
+  --endpoint <socket-path>    the protection agent's socket, shown but never
+  --endpoint-hex <hex of it>  contacted (the last endpoint option given wins)
+  -h, --help                  print this help and exit
+
+Output, one "name: value" line each, in this order; texts are in double quotes
+with control bytes, quotes and backslashes escaped:
+  agent      the id given
+  host       known for an id with rules of its own, else generic
+  endpoint   the socket path, only when one is given
+  parsed     whether the event could be read
+  tool       the tool's name
+  inspected  whether the hook inspects this call for this host
+  strings    how many texts are searched, then one a line
+  urls       how many URLs are found, then one a line, as the hook sends them;
+             a URL found not in the text as written but only in a word the
+             shell makes of it (quotes removed, values the command sets itself
+             substituted, scripts inside it read) has that word on a line
+             under it:
+               )";
+constexpr std::string_view kHelpAfterLabel = R"("<word>"
+  request    the line the hook would send to the agent, or (none)
+  decision   what the hook does with each reply, or why it asks nothing
+  note       only for an empty or invalid endpoint: the hook itself would
+             print its usage line and allow every call unexamined
+
+Exit status: always 0.
+)";
+
+// Whether a name of the command line, read in pairs as the hook reads it,
+// asks for help.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; i += 2) {
+    if (std::ranges::find(kHelpOptions, std::string_view(argv[i])) != kHelpOptions.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int Run(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << cmdline::UsageLine(cmdline::kDryRunSynopsis) << kHelpBeforeLabel
+              << kDerivedWordLabel << kHelpAfterLabel << std::flush;
+    return 0;
+  }
   // The hook's own command line is accepted unchanged; only the id is needed.
   const cmdline::Arguments arguments = cmdline::ParseCommandLine(argc, argv);
   if (arguments.agent.empty()) {
