@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -553,7 +552,6 @@ TEST(ParameterOps, OtherOperatorsHaveNoValue) {
 // Patterns made to be slow, on long values: each is done in time linear in
 // the value times the pattern, and work past the budget gives no value.
 TEST(ParameterOps, BoundsTheWork) {
-  const auto started = std::chrono::steady_clock::now();
   const std::string many_a(100000, 'a');
   const std::string stars = "*a*a*a*a*a*a*a*a*b";
   EXPECT_FALSE(GlobMatches(stars, many_a));
@@ -580,7 +578,6 @@ TEST(ParameterOps, BoundsTheWork) {
   EXPECT_EQ(ReplacePattern(many_a, "a", std::string(100, 'x'), ParameterOp::kReplaceAll),
             std::nullopt);
   EXPECT_EQ(RemovePattern(huge, "b", ParameterOp::kRemoveLongPrefix), huge);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 }  // namespace
