@@ -63,7 +63,9 @@ TEST(ExtractUrls, SchemeIsFoundAnywhere) {
       {"echo \"http://h:8080.\"", {"http://h"}},
       {"go to http://h, then http://h2.", {"http://h", "http://h2"}},
       {"http://h/r/http://h2/x", {"http://h/r/http://h2/x", "http://h2/x"}},
-      {"http://h\\x", {"http://h/x"}},
+      // The written text gives http://h/x; bash's word is http://hx, since
+      // the backslash only escapes the x, and that is read after it.
+      {"http://h\\x", {"http://h/x", "http://hx"}},
   });
 }
 

@@ -57,6 +57,8 @@ struct Value {
   bool is_list = false;
   bool star = false;
   std::vector<std::string> list;
+  // The index of each word of the list: array keys, or 1, 2, … for $@.
+  std::vector<std::int64_t> indices;
   std::string scalar;
   bool names_shell = false;
 
@@ -74,14 +76,17 @@ class Budget {
   bool Take(std::size_t bytes) {
     if (bytes > left_) {
       left_ = 0;
+      exhausted_ = true;
       return false;
     }
     left_ -= bytes;
     return true;
   }
+  bool Exhausted() const { return exhausted_; }
 
  private:
   std::size_t left_;
+  bool exhausted_ = false;
 };
 
 bool IsName(std::string_view text) {
@@ -100,6 +105,144 @@ std::string Join(const std::vector<std::string>& words, std::string_view separat
     if (i > 0) out += separator;
     out += words[i];
   }
+  return out;
+}
+
+// Where each character of UTF-8 text starts, and the end: bash counts
+// characters, not bytes, in the UTF-8 locales the hosts run it in. A byte
+// that starts no valid character counts as one.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 || starts.empty()) {
+      starts.push_back(i);
+    }
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+std::size_t CharacterLength(std::string_view text) { return CharacterStarts(text).size() - 1; }
+
+// ${v:offset:length} counted in characters.
+std::optional<std::string> CharacterSubstring(std::string_view text, std::int64_t offset,
+                                              std::optional<std::int64_t> length) {
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  const auto count = static_cast<std::int64_t>(starts.size() - 1);
+  if (count == static_cast<std::int64_t>(text.size())) return Substring(text, offset, length);
+  // The same cut made on one byte a character, mapped back.
+  const std::string units(static_cast<std::size_t>(count), 'x');
+  if (offset < 0 && offset + count >= 0) offset += count;
+  const std::optional<std::string> cut = Substring(units, offset, length);
+  if (!cut) return std::nullopt;
+  if (cut->empty()) return std::string();
+  const auto first = static_cast<std::size_t>(offset);
+  const std::size_t last = first + cut->size();
+  return std::string(text.substr(starts[first], starts[last] - starts[first]));
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Code points whose case a UTF-8 locale changes and that are not mapped
+// here: a case change of text holding one has no value.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr std::array<CodePointRange, 9> kCasedUnmapped = {{
+    {0x00DF, 0x00DF},
+    {0x00FF, 0x024F},
+    {0x0370, 0x058F},
+    {0x10A0, 0x10FF},
+    {0x13A0, 0x13FF},
+    {0x1E00, 0x1FFF},
+    {0x2C00, 0x2D2F},
+    {0xA640, 0xA7FF},
+    {0xFF21, 0xFF5A},
+}};
+// Latin-1's letters: a capital and its small letter are 0x20 apart.
+constexpr CodePointRange kLatin1Capitals = {0x00C0, 0x00DE};
+constexpr char32_t kLatin1Times = 0x00D7;
+constexpr char32_t kCaseDistance = 0x20;
+constexpr char32_t kFirstCasedUnmappedPlane = 0x10400;
+
+bool IsCasedUnmapped(char32_t c) {
+  if (c >= kFirstCasedUnmappedPlane) return true;
+  return std::any_of(kCasedUnmapped.begin(), kCasedUnmapped.end(),
+                     [c](const CodePointRange& r) { return c >= r.first && c <= r.last; });
+}
+
+// The case change of one Latin-1 letter, ASCII ones included.
+char32_t ChangeLetter(char32_t c, ParameterOp op) {
+  const bool upper_op = op == ParameterOp::kUpperFirst || op == ParameterOp::kUpperAll;
+  const bool lower_op = op == ParameterOp::kLowerFirst || op == ParameterOp::kLowerAll;
+  const bool capital = (c >= 'A' && c <= 'Z') || (c >= kLatin1Capitals.first &&
+                                                  c <= kLatin1Capitals.last && c != kLatin1Times);
+  const bool small = (c >= 'a' && c <= 'z') || (c >= kLatin1Capitals.first + kCaseDistance &&
+                                                c <= kLatin1Capitals.last + kCaseDistance &&
+                                                c != kLatin1Times + kCaseDistance);
+  if (capital && !upper_op) return c + kCaseDistance;
+  if (small && !lower_op) return c - kCaseDistance;
+  return c;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A case change of every letter (of the first character, for the First
+// operators) of text with no pattern, as a UTF-8 locale makes it for ASCII
+// and Latin-1; no value for text holding other letters with a case, whose
+// mapping is the locale's.
+std::optional<std::string> AsciiCase(std::string_view text, ParameterOp op) {
+  if (IsAscii(text)) return ChangeCase(text, "", op);
+  const bool all =
+      op == ParameterOp::kUpperAll || op == ParameterOp::kLowerAll || op == ParameterOp::kToggleAll;
+  std::string out;
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    const std::string_view character = text.substr(starts[k], starts[k + 1] - starts[k]);
+    const bool changes = all || k == 0;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    // A byte that starts no character of two to four bytes passes as it is.
+    const std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (character.size() != expected || (expected == 2 && lead < 0xC2)) {
+      out += character;
+      continue;
+    }
+    char32_t c = expected == 1 ? lead : lead & (0x7F >> expected);
+    for (std::size_t i = 1; i < character.size(); ++i) {
+      c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    }
+    if (changes && IsCasedUnmapped(c)) return std::nullopt;
+    if (!changes || c > 0xFF) {
+      out += character;
+      continue;
+    }
+    AppendUtf8(ChangeLetter(c, op), out);
+  }
+  return out;
+}
+
+// The text as ${v@Q} quotes it: in single quotes, each quote written '\''.
+std::string SingleQuoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
   return out;
 }
 
@@ -178,8 +321,13 @@ class Expander {
   Expander(int max_depth, std::size_t budget, ExpansionSink* sink)
       : max_depth_(max_depth), budget_(budget), sink_(sink) {}
 
+  bool Complete() const { return !too_deep_ && !budget_.Exhausted(); }
+
   void RunScript(std::string_view source, Frame& frame) {
-    if (frame.depth > max_depth_) return;
+    if (frame.depth > max_depth_) {
+      if (!source.empty()) too_deep_ = true;
+      return;
+    }
     const Script script = Lex(source);
     for (const Command& command : script.commands) RunCommand(command, frame);
   }
@@ -235,8 +383,10 @@ class Expander {
     if (LeadingTilde(parts)) out.Unknown();
   }
 
+  // `split_literals`: unquoted text written in the script is split as an
+  // expansion's would be, as in the operand of an unquoted ${v:-a b}.
   void ExpandParts(const std::vector<WordPart>& parts, bool quoted, FieldBuilder& out, Frame& frame,
-                   bool skip_tilde) {
+                   bool skip_tilde, bool split_literals = false) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const WordPart& part = parts[i];
       if (i == 0 && skip_tilde) {
@@ -245,7 +395,7 @@ class Expander {
           Append(out, std::string_view(part.text).substr(slash), quoted, false);
         continue;
       }
-      ExpandPart(part, quoted, out, frame);
+      ExpandPart(part, quoted, out, frame, split_literals);
     }
   }
 
@@ -263,10 +413,11 @@ class Expander {
     }
   }
 
-  void ExpandPart(const WordPart& part, bool quoted, FieldBuilder& out, Frame& frame) {
+  void ExpandPart(const WordPart& part, bool quoted, FieldBuilder& out, Frame& frame,
+                  bool split_literals) {
     switch (part.kind) {
       case PartKind::kLiteral:
-        Append(out, part.text, quoted, false);
+        Append(out, part.text, quoted, split_literals);
         return;
       case PartKind::kQuoted:
         Append(out, part.text, true, false);
@@ -329,6 +480,9 @@ class Expander {
       v.is_list = true;
       v.star = name == "*";
       v.list = frame.shell->positionals;
+      for (std::size_t i = 0; i < v.list.size(); ++i) {
+        v.indices.push_back(static_cast<std::int64_t>(i) + 1);
+      }
       v.state = v.list.empty() ? State::kUnset : State::kSet;
       return v;
     }
@@ -377,9 +531,13 @@ class Expander {
       v.is_list = true;
       v.star = sub[0].text == "*";
       if (var.is_array) {
-        for (const auto& [index, text] : var.elements) v.list.push_back(text);
+        for (const auto& [index, text] : var.elements) {
+          v.list.push_back(text);
+          v.indices.push_back(index);
+        }
       } else {
         v.list.push_back(var.value);
+        v.indices.push_back(0);
       }
       v.state = v.list.empty() ? State::kUnset : State::kSet;
       return v;
@@ -479,7 +637,7 @@ class Expander {
           out.Unknown();
           return;
         }
-        const std::size_t length = v.is_list ? v.list.size() : v.scalar.size();
+        const std::size_t length = v.is_list ? v.list.size() : CharacterLength(v.scalar);
         Append(out, std::to_string(v.state == State::kSet ? length : 0), quoted, true);
         return;
       }
@@ -500,14 +658,14 @@ class Expander {
           var.state = value.Known() ? State::kSet : State::kUnknown;
           if (value.Known()) var.value = value.pieces.front();
         }
-        ExpandParts(p.operand.parts, quoted, out, frame, false);
+        ExpandParts(p.operand.parts, quoted, out, frame, false, true);
         return;
       }
       case ParameterOp::kAlternative:
         if (v.state == State::kUnknown || v.names_shell) {
           out.Unknown();
         } else if (!(v.state == State::kUnset || (p.colon && v.Null()))) {
-          ExpandParts(p.operand.parts, quoted, out, frame, false);
+          ExpandParts(p.operand.parts, quoted, out, frame, false, true);
         } else if (quoted) {
           out.Present();
         }
@@ -525,11 +683,16 @@ class Expander {
       default:
         break;
     }
+    if (p.op == ParameterOp::kTransform) {
+      ExpandTransform(p, v, quoted, out);
+      return;
+    }
     if (!TakesPattern(p.op) || v.state == State::kUnknown || v.names_shell) {
       out.Unknown();
       return;
     }
-    const std::optional<std::string> pattern = ExpandPattern(p.operand, frame, quoted);
+    // The pattern's own quotes count, not double quotes around the whole.
+    const std::optional<std::string> pattern = ExpandPattern(p.operand, frame, false);
     if (!pattern) {
       out.Unknown();
       return;
@@ -542,7 +705,7 @@ class Expander {
         case ParameterOp::kReplacePrefix:
         case ParameterOp::kReplaceSuffix: {
           std::optional<std::string> replacement = std::string();
-          if (p.has_second) replacement = ExpandPattern(p.second, frame, quoted);
+          if (p.has_second) replacement = ExpandPattern(p.second, frame, false);
           known = replacement && Map(v, [&](const std::string& s) {
                     return ReplacePattern(s, *pattern, *replacement, p.op);
                   });
@@ -555,11 +718,40 @@ class Expander {
           known = Map(v, [&](const std::string& s) { return RemovePattern(s, *pattern, p.op); });
           break;
         default:
-          known = Map(v, [&](const std::string& s) { return ChangeCase(s, *pattern, p.op); });
+          known = Map(v, [&](const std::string& s) {
+            if (IsAscii(s)) return ChangeCase(s, *pattern, p.op);
+            return pattern->empty() ? AsciiCase(s, p.op) : std::nullopt;
+          });
           break;
       }
     }
     if (!known) {
+      out.Unknown();
+      return;
+    }
+    Emit(v, quoted, out);
+  }
+
+  // ${v@U}, ${v@L}, ${v@u} and ${v@Q}; the other transforms are not known.
+  void ExpandTransform(const Parameter& p, Value& v, bool quoted, FieldBuilder& out) {
+    const std::vector<WordPart>& letter = p.operand.parts;
+    const char op = letter.size() == 1 && letter[0].text.size() == 1 ? letter[0].text[0] : '\0';
+    const auto transform = [op](const std::string& s) -> std::optional<std::string> {
+      switch (op) {
+        case 'U':
+          return AsciiCase(s, ParameterOp::kUpperAll);
+        case 'L':
+          return AsciiCase(s, ParameterOp::kLowerAll);
+        case 'u':
+          return AsciiCase(s, ParameterOp::kUpperFirst);
+        case 'Q':
+          return SingleQuoted(s);
+        default:
+          return std::nullopt;
+      }
+    };
+    if (v.state == State::kUnknown || v.names_shell ||
+        (v.state == State::kSet && !Map(v, transform))) {
       out.Unknown();
       return;
     }
@@ -585,9 +777,7 @@ class Expander {
       return;
     }
     if (v.is_list) {
-      // A slice of the list; positional slices count from $0, which is not
-      // a known word, so only the empty list is sliced here.
-      if (!v.list.empty()) {
+      if (!SliceList(v, p.name == "@" || p.name == "*", *offset, length)) {
         out.Unknown();
         return;
       }
@@ -595,7 +785,7 @@ class Expander {
       return;
     }
     if (v.state == State::kSet) {
-      std::optional<std::string> cut = Substring(v.scalar, *offset, length);
+      std::optional<std::string> cut = CharacterSubstring(v.scalar, *offset, length);
       if (!cut) {
         out.Unknown();
         return;
@@ -603,6 +793,30 @@ class Expander {
       v.scalar = std::move(*cut);
     }
     Emit(v, quoted, out);
+  }
+
+  // ${a[@]:offset:length}: the words whose index is at or after the offset
+  // (counted back from the end when negative), at most `length` of them.
+  // A slice of $@ from 0 starts with $0, which is not known.
+  static bool SliceList(Value& v, bool positional, std::int64_t offset,
+                        std::optional<std::int64_t> length) {
+    if (length && *length < 0) return false;
+    if (offset < 0) {
+      const std::int64_t end = v.indices.empty() ? 0 : v.indices.back() + 1;
+      offset = positional ? offset + static_cast<std::int64_t>(v.list.size()) + 1 : offset + end;
+      if (offset < 0) offset = positional ? 0 : -1;
+    }
+    if (positional && offset == 0) return false;
+    std::vector<std::string> sliced;
+    for (std::size_t i = 0; i < v.list.size(); ++i) {
+      if (offset < 0 || v.indices[i] < offset) continue;
+      if (length && static_cast<std::int64_t>(sliced.size()) >= *length) break;
+      sliced.push_back(std::move(v.list[i]));
+    }
+    v.list = std::move(sliced);
+    v.indices.clear();
+    if (v.list.empty()) v.state = State::kUnset;
+    return true;
   }
 
   // --- arithmetic and command output -------------------------------------
@@ -628,7 +842,11 @@ class Expander {
   // shell (a subshell), and known when it is one echo or printf of known
   // words.
   std::optional<std::string> CommandOutput(const std::string& source, Frame& frame) {
-    if (frame.depth + 1 > max_depth_ || source.empty()) return std::nullopt;
+    if (source.empty()) return std::nullopt;
+    if (frame.depth + 1 > max_depth_) {
+      too_deep_ = true;
+      return std::nullopt;
+    }
     Shell copy = *frame.shell;
     std::vector<ExpandedCommand> commands;
     Frame inner{&copy, frame.depth + 1, frame.in_function, &commands};
@@ -658,6 +876,10 @@ class Expander {
                           : declaration          ? (*name == "export" || HasOption(expanded, 'x'))
                                                  : true;
     const bool opaque = declaration && DeclaresAttributes(expanded);
+    const ParameterOp case_change = !declaration               ? ParameterOp::kNone
+                                    : HasOption(expanded, 'l') ? ParameterOp::kLowerAll
+                                    : HasOption(expanded, 'u') ? ParameterOp::kUpperAll
+                                                               : ParameterOp::kNone;
 
     // Assignments before a command name last for that command only; they
     // reach the scripts it runs, being in its environment.
@@ -670,6 +892,7 @@ class Expander {
                                                 : std::optional<Variable>(it->second));
       }
       Assign(assignment, frame, exported, opaque);
+      if (case_change != ParameterOp::kNone) ChangeValueCase(assignment.name, case_change, frame);
     }
     if (declaration && *name == "export") MarkExported(expanded, frame);
 
@@ -782,6 +1005,21 @@ class Expander {
     var.elements = std::move(elements);
   }
 
+  // declare -l and -u: the value assigned is lowered or raised.
+  static void ChangeValueCase(const std::string& name, ParameterOp op, Frame& frame) {
+    Variable& var = frame.shell->variables[name];
+    if (var.state != State::kSet) return;
+    const auto change = [&](std::string& text) {
+      const std::optional<std::string> changed = AsciiCase(text, op);
+      if (!changed) return false;
+      text = *changed;
+      return true;
+    };
+    bool known = var.is_array ? true : change(var.value);
+    for (auto& [index, text] : var.elements) known = known && change(text);
+    if (!known) var.state = State::kUnknown;
+  }
+
   static bool HasOption(const ExpandedCommand& command, char option) {
     for (std::size_t i = 1; i < command.words.size(); ++i) {
       const Field& word = command.words[i];
@@ -794,10 +1032,10 @@ class Expander {
     return false;
   }
 
-  // declare -A, -i, -l, -u, -n and the like change what an assigned value
-  // becomes; such values are not known.
+  // declare -A, -i, -n and the like change what an assigned value becomes;
+  // such values are not known (-l and -u are followed: see CaseAttribute).
   static bool DeclaresAttributes(const ExpandedCommand& command) {
-    constexpr std::string_view kAttributes = "AilnuI";
+    constexpr std::string_view kAttributes = "AinI";
     for (const char option : kAttributes) {
       if (HasOption(command, option)) return true;
     }
@@ -816,13 +1054,13 @@ class Expander {
   // it sets. `at` is where the command's name stands among the words (after
   // wrappers such as env, exec or xargs).
   void Run(const std::vector<Field>& words, std::size_t at, const std::vector<Field>& inputs,
-           Frame& frame) {
+           Frame& frame, bool more_arguments = false) {
     if (at >= words.size()) return;
     const Field& name_word = words[at];
     const bool is_shell =
         name_word.names_shell || (name_word.Known() && IsShellName(name_word.pieces.front()));
     if (is_shell) {
-      RunShell(words, at + 1, inputs, frame);
+      RunShell(words, at + 1, inputs, frame, more_arguments);
       return;
     }
     if (!name_word.Known()) return;
@@ -832,7 +1070,8 @@ class Expander {
       return;
     }
     if (const std::optional<std::size_t> wrapped = WrappedCommand(words, at)) {
-      Run(words, *wrapped, inputs, frame);
+      // xargs adds words of its input to the command it runs.
+      Run(words, *wrapped, inputs, frame, more_arguments || name == "xargs");
       return;
     }
     if (at != 0) return;
@@ -866,7 +1105,7 @@ class Expander {
   }
 
   void RunShell(const std::vector<Field>& words, std::size_t from, const std::vector<Field>& inputs,
-                Frame& frame) {
+                Frame& frame, bool more_arguments) {
     bool command_mode = false;
     std::size_t i = from;
     for (; i < words.size(); ++i) {
@@ -892,7 +1131,7 @@ class Expander {
     if (command_mode) {
       if (i >= words.size()) return;
       // The words after the script are $0, $1, …
-      child.positionals_known = true;
+      child.positionals_known = !more_arguments;
       for (std::size_t arg = i + 2; arg < words.size(); ++arg) {
         if (!words[arg].Known()) {
           child.positionals_known = false;
@@ -1015,6 +1254,7 @@ class Expander {
     return it->second.value;
   }
 
+  bool too_deep_ = false;
   int max_depth_;
   Budget budget_;
   ExpansionSink* sink_;
@@ -1022,12 +1262,13 @@ class Expander {
 
 }  // namespace
 
-void ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_budget,
+bool ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_budget,
                       ExpansionSink& sink) {
   Expander expander(max_depth, byte_budget, &sink);
   Shell shell;
   Frame frame{&shell, 0, false, nullptr};
   expander.RunScript(source, frame);
+  return expander.Complete();
 }
 
 std::vector<ExpandedCommand> ExpandScript(std::string_view source) {

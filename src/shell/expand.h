@@ -47,8 +47,10 @@ class ExpansionSink {
 
 // Expands the script and the scripts inside it down to `max_depth`, giving
 // what it makes to `sink`. `byte_budget` bounds the text that expansion may
-// make in all: past it, values are not known.
-void ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_budget,
+// make in all: past it, values are not known. False when a bound left
+// something unread: the budget ran out, or a script lay deeper than
+// `max_depth`.
+bool ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_budget,
                       ExpansionSink& sink);
 
 }  // namespace ostrel::shell

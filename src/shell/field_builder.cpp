@@ -89,7 +89,6 @@ void FieldBuilder::Present() { present_ = true; }
 
 void FieldBuilder::Break() {
   if (mode_ == FieldMode::kFields) {
-    present_ = true;
     EndField();
   } else {
     current_.pieces.back() += ' ';
