@@ -68,6 +68,27 @@ TEST(Check, AsksOneLineWithTheBoundedRequest) {
   EXPECT_EQ(agent.asked()[0], protocol::SerializeRequest(*request) + "\n");
 }
 
+// A call whose text was not read whole is refused as one with too many
+// URLs: after asking about the URLs it has (a "deny" still wins), or at once
+// when it has none.
+TEST(Check, TextNotReadWholeIsRefusedAsTooManyUrls) {
+  FakeAgent allows(Verdict(protocol::Verdict::kAllow));
+  const Answer asked = Check("claude", "Bash", Urls(1), allows, false);
+  ASSERT_EQ(allows.asked().size(), 1U);
+  EXPECT_NE(allows.asked()[0].find("\"more\":true"), std::string::npos) << allows.asked()[0];
+  EXPECT_EQ(asked.deny_message, kTooManyUrlsMessage);
+  EXPECT_EQ(asked.line_after, ErrorLine(kTooManyUrlsText));
+
+  FakeAgent denies(Verdict(protocol::Verdict::kDeny));
+  EXPECT_EQ(Check("claude", "Bash", Urls(1), denies, false).deny_message, kBlockedMessage);
+
+  FakeAgent unasked(Verdict(protocol::Verdict::kAllow));
+  const Answer refused = Check("claude", "Bash", {}, unasked, false);
+  EXPECT_TRUE(unasked.asked().empty());
+  EXPECT_EQ(refused.deny_message, kTooManyUrlsMessage);
+  EXPECT_EQ(refused.line_after, ErrorLine(kTooManyUrlsText));
+}
+
 // Every reply and failure, with a request that carries every URL and with one
 // that had to drop some.
 TEST(Check, AnswersEachReplyAndFailure) {

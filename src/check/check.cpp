@@ -16,9 +16,18 @@ std::string FailureLine(const Failure& failure) {
 }  // namespace
 
 std::optional<protocol::Request> WhatToAsk(std::string_view agent, std::string_view tool,
-                                           std::vector<std::string> urls) {
+                                           std::vector<std::string> urls, bool read_whole) {
   if (urls.empty()) return std::nullopt;
-  return protocol::BuildRequest(agent, tool, std::move(urls));
+  protocol::Request request = protocol::BuildRequest(agent, tool, std::move(urls));
+  if (!read_whole) request.more = true;
+  return request;
+}
+
+Answer NotReadWhole() {
+  Answer answer;
+  answer.deny_message = kTooManyUrlsMessage;
+  answer.line_after = ErrorLine(kTooManyUrlsText);
+  return answer;
 }
 
 std::string RequestLine(const protocol::Request& request) {
@@ -33,16 +42,18 @@ Answer WhatToAnswer(const protocol::Request& request, const AgentReply& reply) {
   if (reply.response && reply.response->verdict == protocol::Verdict::kDeny) {
     answer.deny_message = kBlockedMessage;
   } else if (request.more) {
-    answer.deny_message = kTooManyUrlsMessage;
-    answer.line_after = ErrorLine(kTooManyUrlsText);
+    const Answer refusal = NotReadWhole();
+    answer.deny_message = refusal.deny_message;
+    answer.line_after = refusal.line_after;
   }
   return answer;
 }
 
 Answer Check(std::string_view agent_id, std::string_view tool, std::vector<std::string> urls,
-             Agent& agent) {
-  const std::optional<protocol::Request> request = WhatToAsk(agent_id, tool, std::move(urls));
-  if (!request) return {};
+             Agent& agent, bool read_whole) {
+  const std::optional<protocol::Request> request =
+      WhatToAsk(agent_id, tool, std::move(urls), read_whole);
+  if (!request) return read_whole ? Answer{} : NotReadWhole();
   return WhatToAnswer(*request, agent.Ask(RequestLine(*request)));
 }
 

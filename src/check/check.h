@@ -17,10 +17,11 @@
 namespace ostrel::check {
 
 // The request for the URLs found in a call, bounded to the wire's limits
-// (`more` set when URLs were dropped); no value when there is no URL, and
-// then the agent is not asked and the call is allowed without a word.
+// (`more` set when URLs were dropped, or when the call's text was not read
+// whole, `read_whole` false); no value when there is no URL, and then the
+// agent is not asked.
 std::optional<protocol::Request> WhatToAsk(std::string_view agent, std::string_view tool,
-                                           std::vector<std::string> urls);
+                                           std::vector<std::string> urls, bool read_whole = true);
 
 // The line sent to the agent: the request's JSON text and a newline.
 std::string RequestLine(const protocol::Request& request);
@@ -42,9 +43,15 @@ struct Answer {
 // message, and any other is allowed.
 Answer WhatToAnswer(const protocol::Request& request, const AgentReply& reply);
 
-// Asks `agent` about the URLs, when there are any, and answers.
+// The answer to a call whose text was not read whole and that holds no URL
+// to ask about: refused as one with more URLs than the hook checks.
+Answer NotReadWhole();
+
+// Asks `agent` about the URLs, when there are any, and answers. A call
+// whose text was not read whole is refused as one with too many URLs, with
+// or without URLs to ask about.
 Answer Check(std::string_view agent_id, std::string_view tool, std::vector<std::string> urls,
-             Agent& agent);
+             Agent& agent, bool read_whole = true);
 
 }  // namespace ostrel::check
 

@@ -158,14 +158,20 @@ struct Outcome {
 
 // The hook asks only about inspected calls with at least one URL.
 Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected,
-               const std::vector<std::string>& urls) {
+               const std::vector<std::string>& urls, bool read_whole) {
   if (!call.parsed) {
     return {"unreadable event: the hook writes its \"" + std::string(check::kPayloadStage) +
                 "\" line on standard error and allows the call",
             std::nullopt};
   }
   if (!inspected) return {"not inspected: the hook allows the call without a word", std::nullopt};
-  const std::optional<protocol::Request> request = check::WhatToAsk(agent, call.tool_name, urls);
+  const std::optional<protocol::Request> request =
+      check::WhatToAsk(agent, call.tool_name, urls, read_whole);
+  if (!request && !read_whole) {
+    return {"not read whole: the shell's words of a string are more than the hook reads; it " +
+                Effect(check::NotReadWhole(), "the call") + " without contacting the agent",
+            std::nullopt};
+  }
   if (!request) {
     return {"nothing to ask: no URL, the hook allows the call without contacting the agent",
             std::nullopt};
@@ -202,10 +208,10 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   // The hook's own extraction gives the list and the request; the traced one
   // only says where each URL came from.
   const std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
-  const std::vector<ExtractedUrl> traced = ExtractUrlsTraced(call.strings, protocol::kUrlsToFind);
-  PrintUrls(urls, traced, out);
+  const UrlExtraction traced = ExtractToolCallUrls(call.strings, protocol::kUrlsToFind);
+  PrintUrls(urls, traced.urls, out);
 
-  const Outcome outcome = Decide(arguments.agent, call, inspected, urls);
+  const Outcome outcome = Decide(arguments.agent, call, inspected, urls, traced.read_whole);
   out += "request: ";
   out += outcome.request_line ? *outcome.request_line : "(none)";
   out += '\n';

@@ -2,6 +2,7 @@
 #include "shell/derived_words.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "shell/expand.h"
@@ -9,9 +10,8 @@
 namespace ostrel::shell {
 namespace {
 
-// Words longer than this are not looked for in the text: the search would
-// cost more than reading them again, which finds nothing new.
-constexpr std::size_t kMaxSearchedWordBytes = 4096;
+// Words up to this size are looked for in the text with a plain search.
+constexpr std::size_t kShortWordBytes = 64;
 // The text that expansion may make while reading, at least this much, so
 // that a short command may still be read whole; what it gives is bounded
 // by kDerivedBytesFactor all the same.
@@ -29,7 +29,7 @@ class WordCollector : public ExpansionSink {
   }
   void OnValue(const Field& value, int) override { AddField(value); }
 
-  std::vector<std::string> Take() { return std::move(words_); }
+  DerivedWords Take(bool read_whole) { return {std::move(words_), read_whole && !dropped_}; }
 
  private:
   void AddField(const Field& field) {
@@ -37,18 +37,29 @@ class WordCollector : public ExpansionSink {
   }
 
   void Add(const std::string& word) {
-    if (word.empty() || word.size() > budget_) return;
-    if (word.size() <= kMaxSearchedWordBytes && text_.find(word) != std::string_view::npos) {
+    if (word.empty() || seen_.count(word) != 0 || Held(word)) return;
+    if (word.size() > budget_) {
+      dropped_ = true;
       return;
     }
-    if (!seen_.insert(word).second) return;
+    seen_.insert(word);
     budget_ -= word.size();
     words_.push_back(word);
   }
 
   std::string_view text_;
   std::size_t budget_;
+  // Whether the text holds the word as written. Long words are searched
+  // with Boyer-Moore, whose search for a first match stays linear where a
+  // plain search of a long word in a long text could be quadratic.
+  bool Held(const std::string& word) const {
+    if (word.size() <= kShortWordBytes) return text_.find(word) != std::string_view::npos;
+    const std::boyer_moore_searcher searcher(word.begin(), word.end());
+    return std::search(text_.begin(), text_.end(), searcher) != text_.end();
+  }
+
   std::unordered_set<std::string> seen_;
+  bool dropped_ = false;
   std::vector<std::string> words_;
 };
 
@@ -58,12 +69,15 @@ constexpr std::string_view kWordChangingBytes = "'\"\\$`{";
 
 }  // namespace
 
-std::vector<std::string> DeriveWords(std::string_view text) {
+DerivedWords DeriveAllWords(std::string_view text) {
   if (text.find_first_of(kWordChangingBytes) == std::string_view::npos) return {};
   WordCollector collector(text);
-  ExpandScriptInto(text, kMaxScriptDepth,
-                   std::max(kExpansionBudgetFloor, kDerivedBytesFactor * text.size()), collector);
-  return collector.Take();
+  const bool read = ExpandScriptInto(
+      text, kMaxScriptDepth, std::max(kExpansionBudgetFloor, kDerivedBytesFactor * text.size()),
+      collector);
+  return collector.Take(read);
 }
+
+std::vector<std::string> DeriveWords(std::string_view text) { return DeriveAllWords(text).words; }
 
 }  // namespace ostrel::shell

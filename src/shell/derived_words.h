@@ -23,6 +23,15 @@ inline constexpr std::size_t kDerivedBytesFactor = 4;
 // known pieces. Pure: runs nothing, reads no environment or file.
 std::vector<std::string> DeriveWords(std::string_view text);
 
+// The derived words, and whether they are all of them: false when a bound
+// (the depth, the bytes) left some unread, so that a caller can refuse what
+// it could not read whole rather than let padding hide a word.
+struct DerivedWords {
+  std::vector<std::string> words;
+  bool complete = true;
+};
+DerivedWords DeriveAllWords(std::string_view text);
+
 }  // namespace ostrel::shell
 
 #endif  // OSTREL_SHELL_DERIVED_WORDS_H_

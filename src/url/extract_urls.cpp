@@ -34,13 +34,17 @@ void AddWrittenUrls(const std::vector<std::string>& strings, UrlCollector& colle
 // ones; each is marked with the word it came from. A URL that does not fit
 // under the limit fills it, as written ones do, which tells the caller that
 // the call held more.
-void AddDerivedUrls(const std::vector<std::string>& strings, UrlCollector& collector,
+// Returns whether every string's words were read whole.
+bool AddDerivedUrls(const std::vector<std::string>& strings, UrlCollector& collector,
                     std::vector<ExtractedUrl>& out) {
   std::vector<std::string> alternate_words;
   std::vector<std::string> alternate_forms;
+  bool read_whole = true;
   for (const std::string& text : strings) {
     if (collector.Full()) break;
-    for (std::string& word : shell::DeriveWords(text)) {
+    shell::DerivedWords derived = shell::DeriveAllWords(text);
+    read_whole = read_whole && derived.complete;
+    for (std::string& word : derived.words) {
       const std::size_t before = collector.Size();
       FindUrls(word, collector);
       for (std::size_t i = before; i < collector.Size(); ++i) {
@@ -58,6 +62,7 @@ void AddDerivedUrls(const std::vector<std::string>& strings, UrlCollector& colle
     collector.Add(std::move(alternate_forms[i]));
     if (collector.Size() > before) out.push_back({collector.At(before), true, alternate_words[i]});
   }
+  return read_whole;
 }
 
 }  // namespace
@@ -72,13 +77,17 @@ std::vector<std::string> ExtractWrittenUrls(const std::vector<std::string>& stri
   return collector.TakeUrls();
 }
 
+UrlExtraction ExtractToolCallUrls(const std::vector<std::string>& strings, std::size_t limit) {
+  UrlCollector collector(limit);
+  UrlExtraction out;
+  AddWrittenUrls(strings, collector, out.urls);
+  out.read_whole = AddDerivedUrls(strings, collector, out.urls);
+  return out;
+}
+
 std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& strings,
                                             std::size_t limit) {
-  UrlCollector collector(limit);
-  std::vector<ExtractedUrl> out;
-  AddWrittenUrls(strings, collector, out);
-  AddDerivedUrls(strings, collector, out);
-  return out;
+  return ExtractToolCallUrls(strings, limit).urls;
 }
 
 std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {

@@ -35,6 +35,18 @@ struct ExtractedUrl {
 std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& strings,
                                             std::size_t limit);
 
+// What the hook reads of a call: the addresses with where each came from,
+// and whether the shell's words of every string were read whole. They are
+// not when a string holds more than the reading's bounds (scripts nested
+// deeper than it reads, words more than some times the text's size); the
+// hook then refuses the call, as it does one with more addresses than it
+// checks, so that padding cannot hide an address.
+struct UrlExtraction {
+  std::vector<ExtractedUrl> urls;
+  bool read_whole = true;
+};
+UrlExtraction ExtractToolCallUrls(const std::vector<std::string>& strings, std::size_t limit);
+
 }  // namespace ostrel
 
 #endif  // OSTREL_URL_EXTRACT_URLS_H_
