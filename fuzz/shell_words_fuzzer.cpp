@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // The shell-word pass on one command text: the lexer and the expander are
 // total, the derived words stay within their bound and are new text, and the
-// URLs they add come after the written ones without disturbing them.
+// URLs they add come after the written ones without disturbing them; a text
+// that the pass skips as written hides no address.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_helpers.h"
+#include "shell/as_written.h"
 #include "shell/derived_words.h"
 #include "shell/expand.h"
 #include "shell/lexer.h"
@@ -66,6 +69,19 @@ void CheckUrls(const std::vector<std::string>& strings, const std::vector<std::s
   }
 }
 
+// Every address of the words that reading a skipped text would give is one
+// that the text shows as written.
+void CheckSkipHidesNothing(std::string_view text) {
+  const std::vector<std::string> written = ostrel::ExtractWrittenUrls({std::string(text)}, kLimit);
+  if (written.size() >= kLimit) return;
+  for (const std::string& word : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
+    for (const std::string& url : ostrel::ExtractWrittenUrls({word}, kLimit)) {
+      ostrel::fuzz::Check(std::find(written.begin(), written.end(), url) != written.end(),
+                          "a text skipped as written hides no address", url);
+    }
+  }
+}
+
 }  // namespace
 
 // The whole input is one command text.
@@ -75,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(ostrel::shell::ExpandScript(text));
   const std::vector<std::string> words = ostrel::shell::DeriveWords(text);
   CheckDerivedWords(text, words);
+  // The scan that skips a text must hide no address that reading it gives.
+  if (ostrel::shell::WordsAreAsWritten(text)) CheckSkipHidesNothing(text);
   CheckUrls({std::string(text)}, words);
   return 0;
 }

@@ -128,6 +128,10 @@ TEST(ShellExpandTest, StopsAtTheDepthBoundAndSaysSo) {
   EXPECT_NE(all.find("3 [bash] [-c] [curl]"), std::string::npos) << all;
   EXPECT_EQ(all.find("4 "), std::string::npos) << all;
   EXPECT_FALSE(DeriveAllWords(four).complete);
+  // Nesting past what the lexer follows stops its reading: not read whole.
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "\"$(";
+  EXPECT_FALSE(DeriveAllWords(deep + " curl 'https://ev''il.example/x'").complete);
   EXPECT_TRUE(DeriveAllWords(R"(bash -c "bash -c 'bash -c curl'")").complete);
 }
 

@@ -397,8 +397,25 @@ TEST(Lex, QuotesOperandsInDoubleQuotesAsBashDoes) {
       {R"sh(echo "${v:-\a\}\$\"\'}" "${v#\a}")sh",
        {R"sh(L'echo' D(${v:-<Q'\a}$"\''>}) D(${v#<Q'a'>}))sh"}},
       {R"sh(echo "${v:-"a b"}" "${v#"*"}" "${v:-$'x'}" "${v:-$"x"}" "${v#*.}")sh",
-       {"L'echo' D(${v:-<D(Q'a b')>}) D(${v#<D(Q'*')>}) D(${v:-<Q'x'>}) D(${v:-<D(Q'x')>}) "
+       {"L'echo' D(${v:-<Q'a b'>}) D(${v#<D(Q'*')>}) D(${v:-<Q'x'>}) D(${v:-<Q'x'>}) "
         "D(${v#<L'*.'>})"}},
+      // the quotes are bytes, what they hold is expanded
+      {R"sh(echo "${u:-'$v'}" "${u:-x'$(echo y)'}" "${u:-'"'}" )sh",
+       {"L'echo' D(${u:-<Q'''+$v+Q'''>}) D(${u:-<Q'x''+C'echo y'+Q'''>}) D(${u:-<Q''''>})"}},
+      // the double quotes inside are taken out; inside them a backslash escapes every byte
+      {R"sh(echo "${u:-"\a"}" "${u:-$"\a"}" "${u-"$"x}" "${u:-"a}b"}")sh",
+       {"L'echo' D(${u:-<Q'a'>}) D(${u:-<Q'a'>}) D(${u-<$x>}) D(${u:-<Q'a}b'>})"}},
+      // $'…' is decoded, and the text read as part of the operand
+      {R"sh(echo "${u:-$'\x24v'}" "${u:-$'a}'}" )sh", {"L'echo' D(${u:-<$v>}) D(${u:-<Q'a}'>})"}},
+      // elsewhere the usual rules
+      {R"sh(echo "${v#"\a"}" ${v:-"\a"} ${v:-'$v'})sh",
+       {R"sh(L'echo' D(${v#<D(Q'\a')>}) ${v:-<D(Q'\a')>} ${v:-<Q'$v'>})sh"}},
+      // a here-document reads them as double quotes do
+      {"cat <<E\n${u:-\"x\"} ${u:-'y'} ${v#'a'}\nE",
+       {R"sh(L'cat' <<${u:-<Q'x'>}+Q' '+${u:-<Q''y''>}+Q' '+${v#<Q'a'>}+Q'\n')sh"}},
+      // and so does arithmetic
+      {R"sh(echo $(( ${u:-"1"} + ${u:-'2'} )))sh",
+       {"L'echo' A(L' '+${u:-<Q'1'>}+L' + '+${u:-<Q''2''>}+L' ')"}},
   };
   Check(cases);
 }
@@ -545,6 +562,10 @@ TEST(Lex, EndsOnAdversarialInputs) {
       Repeat("${", 100000),
       Repeat("${v:-", 100000),
       Repeat("\"${v:-", 100000),
+      Repeat("\"${v:-'", 50000),
+      Repeat("\"${v:-$'", 50000),
+      Repeat("\"${v:-x}", 50000),
+      Repeat("\"${v:-", 31) + Repeat("x", 100000),
       Repeat("$((", 10000),
       Repeat("(", 100000),
       "$(" + Repeat("(", 100000),

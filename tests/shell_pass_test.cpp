@@ -164,8 +164,8 @@ TEST(ShellPass, WrittenAddressesComeFirstAndTheLimitHolds) {
 }
 
 // The words themselves: whole where every value is known, in pieces at each
-// cut, each once, none that the text holds as written, and bounded however
-// the text multiplies or nests them.
+// cut, each once, none that the text holds as written or that can hold no
+// address, and bounded however the text multiplies or nests them.
 TEST(ShellPass, DerivedWords) {
   const struct {
     std::string_view text;
@@ -178,7 +178,9 @@ TEST(ShellPass, DerivedWords) {
       {"curl https://{evil,good}.example/x",
        {"https://evil.example/x", "https://good.example/x"},
        {"{"}},
-      {"echo 'x''y' \"x\"\"y\" x\"\"y", {"xy"}, {}},
+      {"echo 'x.''y' \"x.\"\"y\" x.\"\"y", {"x.y"}, {}},
+      // A word with neither a dot nor a colon can hold no address.
+      {"echo 'x''y'", {}, {"xy"}},
       {"bash -c 'curl \"https://ev\"il.example/x'", {"https://evil.example/x"}, {}},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "shell/as_written.h"
 #include "shell/expand.h"
 
 namespace ostrel::shell {
@@ -17,8 +18,14 @@ constexpr std::size_t kShortWordBytes = 64;
 // by kDerivedBytesFactor all the same.
 constexpr std::size_t kExpansionBudgetFloor = 4096;
 
-// Collects the words that are new: not empty, not held by the text as
-// written, not given before, within the byte bound.
+// A URL needs the ":" of its scheme, a host name written without one
+// needs a dot: a word with neither gives no address.
+bool MayHoldAddress(std::string_view word) {
+  return word.find_first_of(".:") != std::string_view::npos;
+}
+
+// Collects the words that are new: that may hold an address, are not held
+// by the text as written, were not given before, and fit the byte bound.
 class WordCollector : public ExpansionSink {
  public:
   explicit WordCollector(std::string_view text)
@@ -37,7 +44,7 @@ class WordCollector : public ExpansionSink {
   }
 
   void Add(const std::string& word) {
-    if (word.empty() || seen_.count(word) != 0 || Held(word)) return;
+    if (!MayHoldAddress(word) || seen_.count(word) != 0 || Held(word)) return;
     if (word.size() > budget_) {
       dropped_ = true;
       return;
@@ -63,14 +70,14 @@ class WordCollector : public ExpansionSink {
   std::vector<std::string> words_;
 };
 
-// A text without any of these bytes gives only words that it holds as
-// written: nothing is quoted, escaped, expanded or brace-expanded in it.
-constexpr std::string_view kWordChangingBytes = "'\"\\$`{";
-
 }  // namespace
 
 DerivedWords DeriveAllWords(std::string_view text) {
-  if (text.find_first_of(kWordChangingBytes) == std::string_view::npos) return {};
+  if (WordsAreAsWritten(text)) return {};
+  return DeriveAllWordsUnskipped(text);
+}
+
+DerivedWords DeriveAllWordsUnskipped(std::string_view text) {
   WordCollector collector(text);
   const bool read = ExpandScriptInto(
       text, kMaxScriptDepth, std::max(kExpansionBudgetFloor, kDerivedBytesFactor * text.size()),

@@ -32,6 +32,10 @@ struct DerivedWords {
 };
 DerivedWords DeriveAllWords(std::string_view text);
 
+// DeriveAllWords without the scan that skips a text whose words are all as
+// written (WordsAreAsWritten): what that scan must never hide.
+DerivedWords DeriveAllWordsUnskipped(std::string_view text);
+
 }  // namespace ostrel::shell
 
 #endif  // OSTREL_SHELL_DERIVED_WORDS_H_

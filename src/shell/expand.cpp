@@ -246,6 +246,13 @@ std::string SingleQuoted(std::string_view text) {
   return out;
 }
 
+// Brace expansion needs a "{" written unquoted; most words have none.
+bool MayExpandBraces(const Word& word) {
+  return std::any_of(word.parts.begin(), word.parts.end(), [](const WordPart& part) {
+    return part.kind == PartKind::kLiteral && part.text.find('{') != std::string::npos;
+  });
+}
+
 // Whether the operator reads its operand as a glob pattern.
 bool TakesPattern(ParameterOp op) {
   switch (op) {
@@ -321,6 +328,8 @@ class Expander {
   Expander(int max_depth, std::size_t budget, ExpansionSink* sink)
       : max_depth_(max_depth), budget_(budget), sink_(sink) {}
 
+  // Whether every script was read whole: none deeper than max_depth_, none
+  // past the lexer's bounds, and the budget never ran out.
   bool Complete() const { return !too_deep_ && !budget_.Exhausted(); }
 
   void RunScript(std::string_view source, Frame& frame) {
@@ -329,6 +338,7 @@ class Expander {
       return;
     }
     const Script script = Lex(source);
+    if (!script.read_whole) too_deep_ = true;
     for (const Command& command : script.commands) RunCommand(command, frame);
   }
 
@@ -337,12 +347,17 @@ class Expander {
 
   std::vector<Field> ExpandWords(const std::vector<Word>& words, Frame& frame) {
     FieldBuilder out(FieldMode::kFields, Ifs(frame));
+    const auto expand = [&](const Word& word) {
+      ExpandTilde(word.parts, out);
+      ExpandParts(word.parts, false, out, frame, LeadingTilde(word.parts));
+      out.EndWord();
+    };
     for (const Word& word : words) {
-      for (const Word& braced : ExpandBraces(word)) {
-        ExpandTilde(braced.parts, out);
-        ExpandParts(braced.parts, false, out, frame, LeadingTilde(braced.parts));
-        out.EndWord();
+      if (!MayExpandBraces(word)) {
+        expand(word);
+        continue;
       }
+      for (const Word& braced : ExpandBraces(word)) expand(braced);
     }
     return out.Finish();
   }

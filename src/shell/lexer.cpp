@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Scripts and commands: operators, reserved words, assignments, function
 // bodies, redirections and here-documents, as bash 5.2 reads them. The
-// words themselves are read in lexer_words.cpp.
+// words themselves are read in lexer_words.cpp and lexer_expansions.cpp.
 #include "shell/lexer.h"
 
 #include <algorithm>
@@ -47,10 +47,6 @@ struct Block {
   std::size_t first_command;
 };
 
-bool IsNameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-
 // The text of a word made of one unquoted literal part, or null.
 const std::string* PlainText(const Word& word) {
   if (word.parts.size() != 1 || word.parts[0].kind != PartKind::kLiteral) return nullptr;
@@ -67,7 +63,8 @@ bool IsDescriptor(const Word& word) {
   }
   if (text->size() < 3 || text->front() != '{' || text->back() != '}') return false;
   const std::string_view name = std::string_view(*text).substr(1, text->size() - 2);
-  return IsNameStart(name[0]) && std::all_of(name.begin(), name.end(), IsNameChar);
+  return IsNameStart(name[0]) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return IsNameChar(c); });
 }
 
 bool IsDeclaration(const std::string& name) {
@@ -714,6 +711,7 @@ Script Lex(std::string_view source) {
   lexing::Lexer lexer(source, 0, shared, 0);
   Script script;
   lexer.ParseScript(false, script.commands);
+  script.read_whole = !shared.overflow && shared.scan_budget > 0;
   return script;
 }
 

@@ -10,8 +10,9 @@
 
 #include "shell/syntax.h"
 
-// The lexer's own machinery, shared by lexer.cpp (scripts and commands) and
-// lexer_words.cpp (words and their parts). Not for use outside the lexer.
+// The lexer's own machinery, shared by lexer.cpp (scripts and commands),
+// lexer_words.cpp (words, quotes, the start of expansions) and
+// lexer_expansions.cpp (${…}, $(…), arithmetic). Not for use outside it.
 namespace ostrel::shell::lexing {
 
 // Constructs nested deeper than this ("…", ${…}, $(…), $((…)) in one
@@ -30,14 +31,25 @@ struct Shared {
 
 // Where parts are read, which decides what ends them and what is special.
 enum class Context : std::uint8_t {
-  kWord,       // a command's word: ends at a blank or an operator
-  kDouble,     // inside "…": ends at the closing "
-  kHereDoc,    // an unquoted here-document body: as "…", but " is a byte
-  kOperand,    // a ${…} operand read as a word: ends at }
-  kOperandDq,  // the operand of ${v-w}, ${v=w}, ${v+w}, ${v?w} inside "…": ' is a byte
-  kSubscript,  // inside [ ]: ends at the matching ]
-  kArith,      // inside $((…)), $[…] or ((…)): as "…", but " is removed
+  kWord,         // a command's word: ends at a blank or an operator
+  kDouble,       // inside "…": ends at the closing "
+  kHereDoc,      // an unquoted here-document body: as "…", but " is a byte
+  kOperand,      // a ${…} operand read as a word: ends at }
+  kOperandText,  // the operand of ${v-w} and its kin inside "…", as rewritten for its
+                 // expansion (OperandSource, StripOperand): as "…", but " is a byte
+  kSubscript,    // inside [ ]: ends at the matching ]
+  kArith,        // inside $((…)), $[…] or ((…)): as "…", but " is removed
 };
+
+// Bytes as int, as Lexer::Peek gives them (-1 at the end).
+inline bool IsNameStart(int c) {
+  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool IsNameChar(int c) { return IsNameStart(c) || IsDigit(c); }
+inline bool IsSpecialParameter(int c) {
+  return c == '@' || c == '*' || c == '#' || c == '?' || c == '-' || c == '$' || c == '!';
+}
 
 // $'…' decoded as bash 5.2 decodes it in a UTF-8 locale: the text ends at
 // a decoded NUL byte.
@@ -83,19 +95,23 @@ class Lexer {
   bool StartsWith(std::string_view text) const { return src_.substr(pos_).starts_with(text); }
   bool Keep() const { return discard_ == 0; }
 
-  // --- words (lexer_words.cpp) ---
+  // --- words and quotes (lexer_words.cpp) ---
   void Backslash(Context context, std::vector<WordPart>& parts);
   void Dollar(Context context, std::vector<WordPart>& parts);
   WordPart SingleQuoted();
-  void QuotesAsText(std::vector<WordPart>& parts);
   WordPart AnsiC();
   WordPart DoubleQuoted();
   WordPart Backquoted(bool in_double_quotes);
+
+  // --- nested expansions (lexer_expansions.cpp) ---
   WordPart Brace(bool in_double_quotes);
   void BraceBody(Parameter& p, bool in_double_quotes);
   bool ReadName(std::string& name);
   void ReadSubscript(Parameter& p);
   void ReadOperator(Parameter& p, bool in_double_quotes);
+  void ReadQuotedOperand(Word& operand);
+  std::string OperandSource();
+  std::string StripOperand(std::string_view text);
   void SkipOperand(bool in_double_quotes);
   WordPart Substitution();
   WordPart ArithmeticOrSubstitution();
@@ -150,6 +166,7 @@ class DepthGuard {
 };
 
 // Part helpers.
+WordPart EmptySubstitution();
 WordPart TextPart(PartKind kind, std::string text);
 // Appends text to the parts, joined to the last part when it is of the same
 // kind (literal text runs, or the text of a quoted stretch).

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The words of a script and their parts: quotes, escapes, parameters,
-// command substitutions and arithmetic, as bash 5.2 reads them.
+// The words of a script and their parts: quotes, escapes, $'…' and the
+// start of every expansion, as bash 5.2 reads them.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -17,41 +17,24 @@ namespace {
 
 constexpr std::size_t kNpos = std::string_view::npos;
 
-bool IsNameStart(int c) { return c == '_' || (c >= 0 && ascii::IsLetter(static_cast<char>(c))); }
-
-bool IsNameChar(int c) {
-  return c == '_' || (c >= 0 && ascii::IsLetterOrDigit(static_cast<char>(c)));
-}
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-bool IsSpecialParameter(int c) {
-  return c == '@' || c == '*' || c == '#' || c == '?' || c == '-' || c == '$' || c == '!';
-}
-
-// The letters of ${v@X} that bash 5.2 knows.
-bool IsTransformLetter(int c) {
-  return c >= 0 && std::string_view("UuLQEPAKak").find(static_cast<char>(c)) != kNpos;
-}
-
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 // Text in these contexts stands quoted.
 bool QuotedText(Context context) {
   return context == Context::kDouble || context == Context::kHereDoc ||
-         context == Context::kOperandDq;
+         context == Context::kOperandText;
 }
 
 // Contexts read as a word, where quotes of every kind work.
 bool WordLike(Context context) {
   return context == Context::kWord || context == Context::kOperand ||
-         context == Context::kOperandDq || context == Context::kSubscript;
+         context == Context::kSubscript;
 }
 
 // Contexts where ${…} operands are read as inside double quotes.
 bool DoubleQuotedContext(Context context) {
   return context == Context::kDouble || context == Context::kHereDoc ||
-         context == Context::kOperandDq || context == Context::kArith;
+         context == Context::kOperandText || context == Context::kArith;
 }
 
 // A code point as bash writes it in a UTF-8 locale: the original UTF-8 of
@@ -88,13 +71,13 @@ void AppendUtf8(std::string& out, std::uint32_t v) {
   }
 }
 
+}  // namespace
+
 WordPart EmptySubstitution() {
   WordPart part;
   part.kind = PartKind::kCommandSubstitution;
   return part;
 }
-
-}  // namespace
 
 WordPart TextPart(PartKind kind, std::string text) {
   WordPart part;
@@ -262,7 +245,6 @@ void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) 
         if (c == '"') return;
         break;
       case Context::kOperand:
-      case Context::kOperandDq:
         if (c == '}') return;
         if (stop == '/' && c == '/') return;
         if (stop == ':') {
@@ -284,6 +266,7 @@ void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) 
         break;
       case Context::kHereDoc:
       case Context::kArith:
+      case Context::kOperandText:
         break;
     }
     switch (c) {
@@ -296,17 +279,13 @@ void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) 
           parts.push_back(SingleQuoted());
           continue;
         }
-        if (context == Context::kOperandDq) {
-          QuotesAsText(parts);
-          continue;
-        }
         break;
       case '"':
         if (context == Context::kArith) {
           ++pos_;  // double quotes in arithmetic are removed
           continue;
         }
-        if (context != Context::kHereDoc) {
+        if (context != Context::kHereDoc && context != Context::kOperandText) {
           ++pos_;
           parts.push_back(DoubleQuoted());
           continue;
@@ -317,8 +296,8 @@ void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) 
         continue;
       case '`':
         ++pos_;
-        parts.push_back(Backquoted(context == Context::kDouble || context == Context::kOperandDq ||
-                                   context == Context::kArith));
+        parts.push_back(Backquoted(context == Context::kDouble ||
+                                   context == Context::kOperandText || context == Context::kArith));
         continue;
       default:
         break;
@@ -360,13 +339,12 @@ void Lexer::Backslash(Context context, std::vector<WordPart>& parts) {
     case Context::kHereDoc:
       escapable = "$`\\";
       break;
-    case Context::kOperandDq:
+    case Context::kOperandText:
       escapable = "$`\"\\}";
       break;
   }
   const PartKind kind = QuotedText(context) ? PartKind::kQuoted : PartKind::kLiteral;
-  // A backslash that escapes nothing stays, with the byte after it (a "'"
-  // after it starts no quoted text).
+  // A backslash that escapes nothing stays, and so does the byte after it.
   const bool escapes = escapable.find(n) != kNpos;
   AppendText(parts, kind, escapes ? src_.substr(pos_ + 1, 1) : src_.substr(pos_, 2));
   pos_ += 2;
@@ -379,16 +357,6 @@ WordPart Lexer::SingleQuoted() {
   WordPart part = TextPart(PartKind::kQuoted, std::string(src_.substr(pos_, end - pos_)));
   pos_ = std::min(end + 1, src_.size());
   return part;
-}
-
-// '…' in the operand of ${v-w} inside double quotes: the quotes are bytes of
-// the text, but what they hold (a "}" too) is read as it is.
-void Lexer::QuotesAsText(std::vector<WordPart>& parts) {
-  const std::size_t start = pos_;
-  std::size_t end = src_.find('\'', pos_ + 1);
-  end = end == kNpos ? src_.size() : end + 1;
-  AppendText(parts, PartKind::kQuoted, src_.substr(start, end - start));
-  pos_ = end;
 }
 
 WordPart Lexer::AnsiC() {
@@ -489,348 +457,6 @@ void Lexer::Dollar(Context context, std::vector<WordPart>& parts) {
       break;
   }
   AppendText(parts, QuotedText(context) ? PartKind::kQuoted : PartKind::kLiteral, "$");
-}
-
-WordPart Lexer::Brace(bool in_double_quotes) {
-  DepthGuard guard(*this);
-  if (!guard.ok()) return EmptySubstitution();
-  WordPart part;
-  part.kind = PartKind::kParameter;
-  SkipContinuations();
-  BraceBody(part.parameter, in_double_quotes);
-  if (Peek() == '}') ++pos_;
-  return part;
-}
-
-bool Lexer::ReadName(std::string& name) {
-  const int c = Peek();
-  std::size_t end = pos_;
-  if (IsNameStart(c)) {
-    while (end < src_.size() && IsNameChar(static_cast<unsigned char>(src_[end]))) ++end;
-  } else if (IsDigit(c)) {
-    while (end < src_.size() && IsDigit(static_cast<unsigned char>(src_[end]))) ++end;
-  } else if (IsSpecialParameter(c)) {
-    end = pos_ + 1;
-  } else {
-    return false;
-  }
-  name.assign(src_.substr(pos_, end - pos_));
-  pos_ = end;
-  return true;
-}
-
-void Lexer::ReadSubscript(Parameter& p) {
-  ++pos_;  // [
-  p.has_subscript = true;
-  ReadParts(Context::kSubscript, p.subscript.parts);
-  if (Peek() == ']') ++pos_;
-}
-
-void Lexer::SkipOperand(bool in_double_quotes) {
-  std::vector<WordPart> ignored;
-  ReadParts(in_double_quotes ? Context::kOperandDq : Context::kOperand, ignored);
-}
-
-void Lexer::BraceBody(Parameter& p, bool in_double_quotes) {
-  const int first = Peek();
-  if (first == '#' && Peek(1) != '}') {
-    // ${#name} is a length when a parameter and "}" follow the "#";
-    // otherwise "#" is the parameter ($#) and an operator follows.
-    const std::size_t save = pos_;
-    ++pos_;
-    if (ReadName(p.name)) {
-      if (Peek() == '[' && IsNameStart(static_cast<unsigned char>(p.name[0]))) {
-        ReadSubscript(p);
-        p.op = ParameterOp::kLength;
-        if (Peek() != '}') {
-          p.op = ParameterOp::kUnknown;
-          SkipOperand(in_double_quotes);
-        }
-        return;
-      }
-      if (Peek() == '}') {
-        p.op = ParameterOp::kLength;
-        return;
-      }
-    }
-    pos_ = save;
-    p.name.clear();
-  }
-  if (first == '!' && Peek(1) != '}') {
-    ++pos_;
-    if (IsNameStart(Peek())) {
-      ReadName(p.name);
-      const int after = Peek();
-      if ((after == '*' || after == '@') && Peek(1) == '}') {
-        p.op = ParameterOp::kNames;
-        p.operand.parts.push_back(
-            TextPart(PartKind::kLiteral, std::string(1, static_cast<char>(after))));
-        ++pos_;
-        return;
-      }
-      p.indirect = true;
-    } else if (ReadName(p.name)) {
-      p.indirect = true;
-    } else {
-      p.name = "!";
-    }
-  } else if (!ReadName(p.name)) {
-    p.op = ParameterOp::kUnknown;
-    SkipOperand(in_double_quotes);
-    return;
-  }
-  if (Peek() == '[' && IsNameStart(static_cast<unsigned char>(p.name[0]))) ReadSubscript(p);
-  ReadOperator(p, in_double_quotes);
-}
-
-void Lexer::ReadOperator(Parameter& p, bool in_double_quotes) {
-  SkipContinuations();
-  // In double quotes the operands of ${v-w} and its kin are read as inside
-  // them (single quotes are bytes); pattern operands are read as words.
-  const Context value = in_double_quotes ? Context::kOperandDq : Context::kOperand;
-  const int c = Peek();
-  const int next = Peek(1);
-  auto take = [&](ParameterOp op, std::size_t length) {
-    p.op = op;
-    pos_ += length;
-  };
-  switch (c) {
-    case kEnd:
-    case '}':
-      return;
-    case ':':
-      switch (next) {
-        case '-':
-          take(ParameterOp::kDefault, 2);
-          break;
-        case '=':
-          take(ParameterOp::kAssignDefault, 2);
-          break;
-        case '+':
-          take(ParameterOp::kAlternative, 2);
-          break;
-        case '?':
-          take(ParameterOp::kError, 2);
-          break;
-        default:
-          take(ParameterOp::kSubstring, 1);
-          p.colon = true;
-          ReadParts(Context::kOperand, p.operand.parts, ':');
-          if (Peek() == ':') {
-            ++pos_;
-            p.has_second = true;
-            ReadParts(Context::kOperand, p.second.parts);
-          }
-          return;
-      }
-      p.colon = true;
-      ReadParts(value, p.operand.parts);
-      return;
-    case '-':
-    case '=':
-    case '+':
-    case '?':
-      take(c == '-'   ? ParameterOp::kDefault
-           : c == '=' ? ParameterOp::kAssignDefault
-           : c == '+' ? ParameterOp::kAlternative
-                      : ParameterOp::kError,
-           1);
-      ReadParts(value, p.operand.parts);
-      return;
-    case '#':
-      take(next == '#' ? ParameterOp::kRemoveLongPrefix : ParameterOp::kRemoveShortPrefix,
-           next == '#' ? 2 : 1);
-      ReadParts(Context::kOperand, p.operand.parts);
-      return;
-    case '%':
-      take(next == '%' ? ParameterOp::kRemoveLongSuffix : ParameterOp::kRemoveShortSuffix,
-           next == '%' ? 2 : 1);
-      ReadParts(Context::kOperand, p.operand.parts);
-      return;
-    case '/':
-      if (next == '/') {
-        take(ParameterOp::kReplaceAll, 2);
-      } else if (next == '#') {
-        take(ParameterOp::kReplacePrefix, 2);
-      } else if (next == '%') {
-        take(ParameterOp::kReplaceSuffix, 2);
-      } else {
-        take(ParameterOp::kReplaceFirst, 1);
-      }
-      ReadParts(Context::kOperand, p.operand.parts, '/');
-      if (Peek() == '/') {
-        ++pos_;
-        p.has_second = true;
-        ReadParts(Context::kOperand, p.second.parts);
-      }
-      return;
-    case '^':
-      take(next == '^' ? ParameterOp::kUpperAll : ParameterOp::kUpperFirst, next == '^' ? 2 : 1);
-      ReadParts(Context::kOperand, p.operand.parts);
-      return;
-    case ',':
-      take(next == ',' ? ParameterOp::kLowerAll : ParameterOp::kLowerFirst, next == ',' ? 2 : 1);
-      ReadParts(Context::kOperand, p.operand.parts);
-      return;
-    case '~':
-      take(next == '~' ? ParameterOp::kToggleAll : ParameterOp::kToggleFirst, next == '~' ? 2 : 1);
-      ReadParts(Context::kOperand, p.operand.parts);
-      return;
-    case '@':
-      if (IsTransformLetter(next) && Peek(2) == '}') {
-        p.op = ParameterOp::kTransform;
-        p.operand.parts.push_back(
-            TextPart(PartKind::kLiteral, std::string(1, static_cast<char>(next))));
-        pos_ += 2;
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  p.op = ParameterOp::kUnknown;
-  SkipOperand(in_double_quotes);
-}
-
-// After "$(", "<(" or ">(": the inside is read as a script (and thrown
-// away) to find the ")" that closes it; its text is kept as written.
-WordPart Lexer::Substitution() {
-  DepthGuard guard(*this);
-  if (!guard.ok()) return EmptySubstitution();
-  WordPart part = EmptySubstitution();
-  const bool keep = Keep();
-  const std::size_t start = pos_;
-  ++discard_;
-  std::vector<Command> ignored;
-  ParseScript(true, ignored);
-  --discard_;
-  if (keep) part.text.assign(src_.substr(start, std::min(pos_, src_.size()) - start));
-  if (Peek() == ')') ++pos_;
-  return part;
-}
-
-// At "((" after "$": arithmetic when the parentheses close with "))",
-// else a command substitution whose script starts with a subshell.
-WordPart Lexer::ArithmeticOrSubstitution() {
-  const std::size_t from = pos_ + 2;
-  const std::size_t close = ScanArithmetic(from);
-  if (close == kNpos) {
-    ++pos_;
-    return Substitution();
-  }
-  WordPart part = ArithmeticSpan(from, close);
-  pos_ = close + 2;
-  return part;
-}
-
-WordPart Lexer::BracketArithmetic() {
-  const std::size_t from = pos_;
-  const std::size_t close = ScanBracket(from);
-  const std::size_t to = close == kNpos ? src_.size() : close;
-  WordPart part = ArithmeticSpan(from, to);
-  pos_ = close == kNpos ? src_.size() : close + 1;
-  return part;
-}
-
-WordPart Lexer::ArithmeticSpan(std::size_t from, std::size_t to) {
-  DepthGuard guard(*this);
-  if (!guard.ok()) return EmptySubstitution();
-  WordPart part;
-  part.kind = PartKind::kArithmetic;
-  Lexer inner(src_.substr(from, to - from), depth_, shared_, discard_);
-  inner.ReadParts(Context::kArith, part.parts);
-  return part;
-}
-
-std::size_t Lexer::ScanLimit(std::size_t from) const {
-  const std::size_t left = src_.size() - std::min(from, src_.size());
-  return from + std::min(left, shared_.scan_budget);
-}
-
-void Lexer::Charge(std::size_t from, std::size_t to) {
-  const std::size_t cost = to > from ? to - from : 0;
-  shared_.scan_budget -= std::min(cost, shared_.scan_budget);
-}
-
-// From just after an opening quote at `at`, the index after its closing
-// quote (or `limit`). Backslashes escape inside "…" and `…`.
-std::size_t Lexer::SkipQuotedScan(std::size_t at, std::size_t limit) const {
-  const char quote = src_[at];
-  std::size_t i = at + 1;
-  while (i < limit) {
-    const char c = src_[i];
-    if (c == '\\' && quote != '\'') {
-      i += 2;
-      continue;
-    }
-    if (c == quote) return i + 1;
-    ++i;
-  }
-  return limit;
-}
-
-// From just after "((", the index of the first ")" of the "))" that closes
-// them, or npos when the parentheses close otherwise (or not at all). Like
-// bash, it counts parentheses and skips quotes.
-std::size_t Lexer::ScanArithmetic(std::size_t from) {
-  const std::size_t limit = ScanLimit(from);
-  std::size_t found = kNpos;
-  int depth = 0;
-  std::size_t i = from;
-  while (i < limit) {
-    const char c = src_[i];
-    if (c == '\\') {
-      i += 2;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '`') {
-      i = SkipQuotedScan(i, limit);
-      continue;
-    }
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) {
-        if (i + 1 < src_.size() && src_[i + 1] == ')') found = i;
-        break;
-      }
-      --depth;
-    }
-    ++i;
-  }
-  Charge(from, i);
-  return found;
-}
-
-// From just after "$[", the index of the matching "]", or npos.
-std::size_t Lexer::ScanBracket(std::size_t from) {
-  const std::size_t limit = ScanLimit(from);
-  std::size_t found = kNpos;
-  int depth = 0;
-  std::size_t i = from;
-  while (i < limit) {
-    const char c = src_[i];
-    if (c == '\\') {
-      i += 2;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '`') {
-      i = SkipQuotedScan(i, limit);
-      continue;
-    }
-    if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      if (depth == 0) {
-        found = i;
-        break;
-      }
-      --depth;
-    }
-    ++i;
-  }
-  Charge(from, i);
-  return found;
 }
 
 }  // namespace ostrel::shell::lexing

@@ -105,14 +105,14 @@ struct Assignment {
   Word subscript;
   bool append = false;  // +=
   bool is_array = false;
-  Word value;                 // when not an array
+  Word value;                  // when not an array
   std::vector<Word> elements;  // name=(…): its words, [k]=v forms as written
 };
 
 enum class RedirectKind : std::uint8_t {
-  kInput,       // <, <>, <&
-  kOutput,      // >, >>, >|, &>, &>>, >&
-  kHereString,  // <<<
+  kInput,         // <, <>, <&
+  kOutput,        // >, >>, >|, &>, &>>, >&
+  kHereString,    // <<<
   kHereDocument,  // << and <<-
 };
 
@@ -146,6 +146,10 @@ struct Command {
 
 struct Script {
   std::vector<Command> commands;
+  // False when the lexer's bounds (its nesting depth, its look-ahead
+  // budget) stopped it before the end of the source, or made it read a
+  // construct in a simpler way than bash would.
+  bool read_whole = true;
 };
 
 }  // namespace ostrel::shell

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "shell/as_written.h"
+
+#include <cstddef>
+
+#include "text/ascii.h"
+
+namespace ostrel::shell {
+namespace {
+
+// Bytes that end a word outside quotes: blanks and the operators.
+constexpr std::string_view kWordEnds = " \t\n;&|()<>";
+// After "$", the bytes that start an expansion whose value the expander may
+// know: ${…}, $(…), $((…)), $[…], $'…', $"…", $@, $*, $#, $0…$9.
+constexpr std::string_view kKnowableExpansions = "{([\'\"@*#0123456789";
+// Commands that set or unset a variable without writing "name=".
+constexpr std::string_view kSettingCommands[] = {"read", "unset"};
+// $BASH names the shell itself.
+constexpr std::string_view kShellVariable = "BASH";
+// The most names after "$" that are looked up; past it the text is read.
+constexpr int kMaxNamesLookedUp = 32;
+
+bool EndsWord(char c) { return kWordEnds.find(c) != std::string_view::npos; }
+
+bool IsNameByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'; }
+
+// Whether the text may set the variable `name`: name=, name+= or name[
+// written after a byte that is no name byte.
+bool MaySet(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
+    if (at > 0 && IsNameByte(text[at - 1])) continue;
+    const std::string_view rest = text.substr(at + name.size());
+    if (rest.starts_with("=") || rest.starts_with("+=") || rest.starts_with("[")) return true;
+  }
+  return false;
+}
+
+// Whether `word` stands in the text with no name byte on either side.
+bool HasWord(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !IsNameByte(text[at - 1])) && (end == text.size() || !IsNameByte(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasSettingCommand(std::string_view text) {
+  for (const std::string_view command : kSettingCommands) {
+    if (HasWord(text, command)) return true;
+  }
+  return false;
+}
+
+// A backslash joins or escapes, unless it only continues a line between
+// two words.
+bool BackslashMakesWords(std::string_view text, std::size_t at) {
+  if (at + 1 >= text.size() || text[at + 1] != '\n') return true;
+  const bool word_before = at > 0 && !EndsWord(text[at - 1]);
+  const bool word_after = at + 2 < text.size() && !EndsWord(text[at + 2]);
+  return word_before && word_after;
+}
+
+// A quote joins quoted text to more when word bytes (quotes among them)
+// stand on both sides of it.
+bool QuoteJoins(std::string_view text, std::size_t at) {
+  return at > 0 && at + 1 < text.size() && !EndsWord(text[at - 1]) && !EndsWord(text[at + 1]);
+}
+
+// A brace expands when a comma or ".." follows it within the word.
+bool BraceExpands(std::string_view text, std::size_t at) {
+  for (std::size_t i = at + 1; i < text.size() && !EndsWord(text[i]) && text[i] != '}'; ++i) {
+    if (text[i] == ',' || (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WordsAreAsWritten(std::string_view text) {
+  int names_looked_up = 0;
+  int setting_command = -1;  // not yet looked for
+  std::size_t brace_scanned_to = 0;
+  for (std::size_t i = text.find_first_of("\\'\"$`{"); i != std::string_view::npos;
+       i = text.find_first_of("\\'\"$`{", i + 1)) {
+    switch (text[i]) {
+      case '\\':
+        if (BackslashMakesWords(text, i)) return false;
+        break;
+      case '\'':
+      case '"':
+        if (QuoteJoins(text, i)) return false;
+        break;
+      case '`':
+        return false;
+      case '{':
+        // One scan a word: a later brace of the same word was looked at.
+        if (i >= brace_scanned_to && BraceExpands(text, i)) return false;
+        brace_scanned_to = text.find_first_of(kWordEnds, i);
+        break;
+      case '$': {
+        if (i + 1 >= text.size()) break;
+        const char next = text[i + 1];
+        if (kKnowableExpansions.find(next) != std::string_view::npos) return false;
+        if (!IsNameByte(next)) break;
+        std::size_t end = i + 1;
+        while (end < text.size() && IsNameByte(text[end])) ++end;
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        if (++names_looked_up > kMaxNamesLookedUp || name == kShellVariable || MaySet(text, name)) {
+          return false;
+        }
+        if (setting_command < 0) setting_command = HasSettingCommand(text) ? 1 : 0;
+        if (setting_command == 1) return false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace ostrel::shell
