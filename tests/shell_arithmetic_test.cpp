@@ -21,6 +21,14 @@
 namespace ostrel::shell {
 namespace {
 
+// A name such as v12, built by appending: GCC 12 at -O3 warns falsely
+// (-Wrestrict) on a literal plus a string.
+std::string Numbered(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -296,8 +304,8 @@ TEST(ShellArithmetic, VariableDepthIsBounded) {
   // v0 is v1, v1 is v2, and so on to a number.
   const auto chain = [](int length) {
     std::map<std::string, std::string> values;
-    for (int i = 0; i < length; ++i) values["v" + std::to_string(i)] = "v" + std::to_string(i + 1);
-    values["v" + std::to_string(length)] = "9";
+    for (int i = 0; i < length; ++i) values[Numbered('v', i)] = Numbered('v', i + 1);
+    values[Numbered('v', length)] = "9";
     return values;
   };
   FakeVariables shallow(chain(40));
@@ -308,8 +316,8 @@ TEST(ShellArithmetic, VariableDepthIsBounded) {
   // Each value names the next twice: read naively, 2^60 readings.
   std::map<std::string, std::string> doubling;
   for (int i = 0; i < 60; ++i) {
-    const std::string next = "w" + std::to_string(i + 1);
-    doubling["w" + std::to_string(i)] = next + "+" + next;
+    const std::string next = Numbered('w', i + 1);
+    doubling[Numbered('w', i)] = next + "+" + next;
   }
   doubling["w60"] = "1";
   FakeVariables wide(doubling);

@@ -858,6 +858,11 @@ TEST(ShellBashDifferential, TrickyLiteralsMatchBash) {
       {{"i=3"}, {"$((i*2)) $((i++)) $i $((i+=4)) $i"}},
       {{"v=abc", "u="}, {"${v:=x} ${u:=y} $u"}},
       {{"v=$'\\u00e9x'"}, {"${#v}", "${v:1}", "${v^^}"}},
+      // Patterns match characters, not bytes, in a UTF-8 locale.
+      {{"a=(s# \xe2\x98\xba"
+        "y \xc3\xa9"
+        "1 a\xc3\xa9)"},
+       {"\"${a[*]/?/_}\"", "\"${a[@]#?}\"", "\"${a[@]%[a-\xc3\xbc]}\"", "${a[@]//\xc3\xa9/E}"}},
       {{"IFS=.", "v=a.b"}, {"$v", "\"$v\"", "\"$*\""}},
       {{"a=(x)", "a[2]=z", "a+=(w)", "v=e", "v+=vil"}, {"${a[@]}", "${#a[@]}", "$v"}},
       {{"declare -l v=EViL"}, {"$v"}},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -245,6 +246,69 @@ std::string SingleQuoted(std::string_view text) {
   out += '\'';
   return out;
 }
+
+// Texts whose characters stand one byte each: ASCII as it is, each other
+// character as one byte of 0x80 and up, given in code-point order so that a
+// range in a pattern still holds what it held. Bash matches patterns
+// character by character in the UTF-8 locales the hosts run it in, which
+// the byte matcher then does too.
+class CharacterUnits {
+ public:
+  // No value past 128 distinct characters that are not ASCII, or for a
+  // pattern with a [:class:], whose letters beyond ASCII are the locale's.
+  static std::optional<CharacterUnits> Of(std::initializer_list<std::string_view> texts) {
+    CharacterUnits units;
+    for (const std::string_view text : texts) {
+      if (text.find("[:") != std::string_view::npos) return std::nullopt;
+    }
+    for (const std::string_view text : texts) {
+      const std::vector<std::size_t> starts = CharacterStarts(text);
+      for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        const std::string_view c = text.substr(starts[k], starts[k + 1] - starts[k]);
+        if (static_cast<unsigned char>(c[0]) >= kFirstUnit) units.characters_.emplace_back(c);
+      }
+    }
+    // UTF-8's byte order is its code-point order.
+    std::sort(units.characters_.begin(), units.characters_.end());
+    units.characters_.erase(std::unique(units.characters_.begin(), units.characters_.end()),
+                            units.characters_.end());
+    if (units.characters_.size() > kUnits) return std::nullopt;
+    return units;
+  }
+
+  std::string ToUnits(std::string_view text) const {
+    std::string out;
+    const std::vector<std::size_t> starts = CharacterStarts(text);
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+      const std::string_view c = text.substr(starts[k], starts[k + 1] - starts[k]);
+      if (static_cast<unsigned char>(c[0]) < kFirstUnit) {
+        out += c;
+        continue;
+      }
+      const auto at = std::lower_bound(characters_.begin(), characters_.end(), c);
+      out += static_cast<char>(kFirstUnit + static_cast<std::size_t>(at - characters_.begin()));
+    }
+    return out;
+  }
+
+  std::string FromUnits(std::string_view units) const {
+    std::string out;
+    for (const char u : units) {
+      const auto byte = static_cast<unsigned char>(u);
+      if (byte < kFirstUnit) {
+        out += u;
+      } else {
+        out += characters_[byte - kFirstUnit];
+      }
+    }
+    return out;
+  }
+
+ private:
+  static constexpr unsigned kFirstUnit = 0x80;
+  static constexpr std::size_t kUnits = 0x80;
+  std::vector<std::string> characters_;
+};
 
 // Brace expansion needs a "{" written unquoted; most words have none.
 bool MayExpandBraces(const Word& word) {
@@ -721,8 +785,15 @@ class Expander {
         case ParameterOp::kReplaceSuffix: {
           std::optional<std::string> replacement = std::string();
           if (p.has_second) replacement = ExpandPattern(p.second, frame, false);
-          known = replacement && Map(v, [&](const std::string& s) {
-                    return ReplacePattern(s, *pattern, *replacement, p.op);
+          known = replacement && Map(v, [&](const std::string& s) -> std::optional<std::string> {
+                    if (IsAscii(s)) return ReplacePattern(s, *pattern, *replacement, p.op);
+                    const auto units = CharacterUnits::Of({s, *pattern, *replacement});
+                    if (!units) return std::nullopt;
+                    const std::optional<std::string> done =
+                        ReplacePattern(units->ToUnits(s), units->ToUnits(*pattern),
+                                       units->ToUnits(*replacement), p.op);
+                    if (!done) return std::nullopt;
+                    return units->FromUnits(*done);
                   });
           break;
         }
@@ -730,7 +801,15 @@ class Expander {
         case ParameterOp::kRemoveLongPrefix:
         case ParameterOp::kRemoveShortSuffix:
         case ParameterOp::kRemoveLongSuffix:
-          known = Map(v, [&](const std::string& s) { return RemovePattern(s, *pattern, p.op); });
+          known = Map(v, [&](const std::string& s) -> std::optional<std::string> {
+            if (IsAscii(s)) return RemovePattern(s, *pattern, p.op);
+            const auto units = CharacterUnits::Of({s, *pattern});
+            if (!units) return std::nullopt;
+            const std::optional<std::string> done =
+                RemovePattern(units->ToUnits(s), units->ToUnits(*pattern), p.op);
+            if (!done) return std::nullopt;
+            return units->FromUnits(*done);
+          });
           break;
         default:
           known = Map(v, [&](const std::string& s) {

@@ -106,7 +106,7 @@ void Lexer::BraceBody(Parameter& p, bool in_double_quotes) {
     } else if (ReadName(p.name)) {
       p.indirect = true;
     } else {
-      p.name = "!";
+      p.name.assign(1, '!');  // GCC 12 at -O3 warns falsely (-Wrestrict) on = "!"
     }
   } else if (!ReadName(p.name)) {
     p.op = ParameterOp::kUnknown;
