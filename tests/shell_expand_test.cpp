@@ -151,6 +151,11 @@ TEST(ShellExpandTest, BoundsTheTextItMakesAndSaysSo) {
     EXPECT_FALSE(derived.complete) << script.substr(0, 40);
   }
   EXPECT_TRUE(DeriveAllWords("a=xx; echo $a$a$a$a").complete);
+  // Past the longest text read as a script, one that must be read is not;
+  // one that the scan skips is still whole.
+  const std::string padding(kMaxReadTextBytes, 'a');
+  EXPECT_FALSE(DeriveAllWords("echo " + padding + " 'x''y'").complete);
+  EXPECT_TRUE(DeriveAllWords("echo " + padding + " x").complete);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ bool WordsAreAsWritten(std::string_view text) {
         return false;
       case '{':
         // One scan a word: a later brace of the same word was looked at.
-        if (i >= brace_scanned_to && BraceExpands(text, i)) return false;
+        if (i < brace_scanned_to) break;
+        if (BraceExpands(text, i)) return false;
         brace_scanned_to = text.find_first_of(kWordEnds, i);
         break;
       case '$': {

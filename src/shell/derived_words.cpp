@@ -74,6 +74,7 @@ class WordCollector : public ExpansionSink {
 
 DerivedWords DeriveAllWords(std::string_view text) {
   if (WordsAreAsWritten(text)) return {};
+  if (text.size() > kMaxReadTextBytes) return {{}, false};
   return DeriveAllWordsUnskipped(text);
 }
 

@@ -14,6 +14,9 @@ namespace ostrel::shell {
 inline constexpr int kMaxScriptDepth = 3;
 // The derived words of one text hold at most this many times its bytes.
 inline constexpr std::size_t kDerivedBytesFactor = 4;
+// The longest text that is read as a script; a longer one that the scan
+// cannot skip is not read, and counts as not read whole.
+inline constexpr std::size_t kMaxReadTextBytes = std::size_t{1} << 20;
 
 // The words bash would make of a shell command text that the text does not
 // hold as written: every command's words after quote removal, expansion of
