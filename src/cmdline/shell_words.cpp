@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "shell/quote.h"
 #include "text/ascii.h"
 
 namespace ostrel::cmdline {
@@ -32,16 +33,7 @@ bool IsShellSafe(std::string_view text) {
 
 std::string ShellQuote(std::string_view text) {
   if (IsShellSafe(text)) return std::string(text);
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  out += '\'';
-  return out;
+  return shell::SingleQuote(text);
 }
 
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view command) {

@@ -17,6 +17,7 @@
 #include "shell/field_builder.h"
 #include "shell/lexer.h"
 #include "shell/parameter_ops.h"
+#include "shell/quote.h"
 #include "shell/syntax.h"
 #include "text/ascii.h"
 
@@ -230,20 +231,6 @@ std::optional<std::string> AsciiCase(std::string_view text, ParameterOp op) {
     }
     AppendUtf8(ChangeLetter(c, op), out);
   }
-  return out;
-}
-
-// The text as ${v@Q} quotes it: in single quotes, each quote written '\''.
-std::string SingleQuoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  out += '\'';
   return out;
 }
 
@@ -839,7 +826,7 @@ class Expander {
         case 'u':
           return AsciiCase(s, ParameterOp::kUpperFirst);
         case 'Q':
-          return SingleQuoted(s);
+          return SingleQuote(s);
         default:
           return std::nullopt;
       }

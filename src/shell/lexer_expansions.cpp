@@ -409,10 +409,11 @@ std::size_t Lexer::SkipQuotedScan(std::size_t at, std::size_t limit) const {
   return limit;
 }
 
-// From just after "((", the index of the first ")" of the "))" that closes
-// them, or npos when the parentheses close otherwise (or not at all). Like
-// bash, it counts parentheses and skips quotes.
-std::size_t Lexer::ScanArithmetic(std::size_t from) {
+// From `from`, the index of the `close` that matches an opening just before
+// it, or npos when there is none (or, with `doubled`, when it is not
+// followed by a second `close`). Like bash, it counts nesting and skips
+// quotes.
+std::size_t Lexer::ScanClosing(std::size_t from, char open, char close, bool doubled) {
   const std::size_t limit = ScanLimit(from);
   std::size_t found = kNpos;
   int depth = 0;
@@ -427,11 +428,11 @@ std::size_t Lexer::ScanArithmetic(std::size_t from) {
       i = SkipQuotedScan(i, limit);
       continue;
     }
-    if (c == '(') {
+    if (c == open) {
       ++depth;
-    } else if (c == ')') {
+    } else if (c == close) {
       if (depth == 0) {
-        if (i + 1 < src_.size() && src_[i + 1] == ')') found = i;
+        if (!doubled || (i + 1 < src_.size() && src_[i + 1] == close)) found = i;
         break;
       }
       --depth;
@@ -442,35 +443,11 @@ std::size_t Lexer::ScanArithmetic(std::size_t from) {
   return found;
 }
 
+// From just after "((", the index of the first ")" of the "))" that closes
+// them, or npos when the parentheses close otherwise (or not at all).
+std::size_t Lexer::ScanArithmetic(std::size_t from) { return ScanClosing(from, '(', ')', true); }
+
 // From just after "$[", the index of the matching "]", or npos.
-std::size_t Lexer::ScanBracket(std::size_t from) {
-  const std::size_t limit = ScanLimit(from);
-  std::size_t found = kNpos;
-  int depth = 0;
-  std::size_t i = from;
-  while (i < limit) {
-    const char c = src_[i];
-    if (c == '\\') {
-      i += 2;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '`') {
-      i = SkipQuotedScan(i, limit);
-      continue;
-    }
-    if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      if (depth == 0) {
-        found = i;
-        break;
-      }
-      --depth;
-    }
-    ++i;
-  }
-  Charge(from, i);
-  return found;
-}
+std::size_t Lexer::ScanBracket(std::size_t from) { return ScanClosing(from, '[', ']', false); }
 
 }  // namespace ostrel::shell::lexing

@@ -117,6 +117,7 @@ class Lexer {
   WordPart ArithmeticOrSubstitution();
   WordPart BracketArithmetic();
   WordPart ArithmeticSpan(std::size_t from, std::size_t to);
+  std::size_t ScanClosing(std::size_t from, char open, char close, bool doubled);
   std::size_t ScanArithmetic(std::size_t from);
   std::size_t ScanBracket(std::size_t from);
   std::size_t SkipQuotedScan(std::size_t at, std::size_t limit) const;
