@@ -2,7 +2,9 @@
 #include "command_corpus.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
@@ -305,6 +307,26 @@ std::vector<std::string> LoadJsonLinesTexts(const std::string& path) {
       texts.push_back(record["text"].get<std::string>());
     }
   }
+  return texts;
+}
+
+const std::vector<std::string>& GeneratedCorpus() {
+  constexpr std::size_t kGeneratedCommands = 5000;
+  constexpr std::uint64_t kCorpusSeed = 13;
+  static const std::vector<std::string> commands =
+      GenerateCommands(kGeneratedCommands, kCorpusSeed);
+  return commands;
+}
+
+const std::vector<std::string>& GivenCorpus() {
+  static const std::vector<std::string> texts = [] {
+    constexpr char kCorpusVariable[] = "OSTREL_BENCH_CORPUS";
+    const char* path = std::getenv(kCorpusVariable);
+    if (path == nullptr || *path == '\0') return std::vector<std::string>{};
+    std::vector<std::string> read = LoadJsonLinesTexts(path);
+    if (read.empty()) std::cerr << kCorpusVariable << ": no commands read from " << path << "\n";
+    return read;
+  }();
   return texts;
 }
 

@@ -19,6 +19,15 @@ std::vector<std::string> GenerateCommands(std::size_t count, std::uint64_t seed)
 // cannot be read.
 std::vector<std::string> LoadJsonLinesTexts(const std::string& path);
 
+// The commands the benchmarks share: GenerateCommands with their count and
+// seed, made once.
+const std::vector<std::string>& GeneratedCorpus();
+
+// The texts of the JSON-lines corpus named by OSTREL_BENCH_CORPUS, read once;
+// empty when it is not set, or when it gives none, which a line on standard
+// error then says.
+const std::vector<std::string>& GivenCorpus();
+
 }  // namespace ostrel::bench
 
 #endif  // OSTREL_BENCHMARKS_COMMAND_CORPUS_H_

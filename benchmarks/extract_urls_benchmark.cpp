@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::size_t kLimit = 101;
 constexpr std::int64_t kMiB = 1 << 20;
-constexpr std::size_t kGeneratedCommands = 5000;
-constexpr std::uint64_t kCorpusSeed = 13;
-constexpr char kCorpusVariable[] = "OSTREL_BENCH_CORPUS";
 
 // Calls ExtractUrls once for each text, as the hook does for each command.
 void RunCorpus(benchmark::State& state, const std::vector<std::string>& texts) {
@@ -42,8 +39,7 @@ void RunCorpus(benchmark::State& state, const std::vector<std::string>& texts) {
 }
 
 void BM_GeneratedCorpus(benchmark::State& state) {
-  static const std::vector<std::string> texts =
-      ostrel::bench::GenerateCommands(kGeneratedCommands, kCorpusSeed);
+  const std::vector<std::string>& texts = ostrel::bench::GeneratedCorpus();
   RunCorpus(state, texts);
 }
 BENCHMARK(BM_GeneratedCorpus);
@@ -158,13 +154,8 @@ BENCHMARK(BM_BareTokens)->Arg(kMiB / 2)->Arg(kMiB);
 // Registers the corpus named by OSTREL_BENCH_CORPUS, when it is set and
 // readable.
 void RegisterOwnCorpus() {
-  const char* path = std::getenv(kCorpusVariable);
-  if (path == nullptr || *path == '\0') return;
-  static const std::vector<std::string> texts = ostrel::bench::LoadJsonLinesTexts(path);
-  if (texts.empty()) {
-    std::cerr << kCorpusVariable << ": no commands read from " << path << "\n";
-    return;
-  }
+  static const std::vector<std::string>& texts = ostrel::bench::GivenCorpus();
+  if (texts.empty()) return;
   benchmark::RegisterBenchmark("BM_GivenCorpus",
                                [](benchmark::State& state) { RunCorpus(state, texts); });
 }

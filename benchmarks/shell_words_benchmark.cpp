@@ -32,9 +32,6 @@ namespace {
 
 constexpr std::size_t kLimit = 101;
 constexpr std::size_t kMiB = 1 << 20;
-constexpr std::size_t kGeneratedCommands = 5000;
-constexpr std::uint64_t kCorpusSeed = 13;
-constexpr char kCorpusVariable[] = "OSTREL_BENCH_CORPUS";
 
 using Extractor = std::vector<std::string> (*)(const std::vector<std::string>&, std::size_t);
 
@@ -70,24 +67,18 @@ void RunDeriveWords(benchmark::State& state, const std::vector<std::string>& tex
   SetCorpusCounters(state, texts);
 }
 
-const std::vector<std::string>& GeneratedCorpus() {
-  static const std::vector<std::string> texts =
-      ostrel::bench::GenerateCommands(kGeneratedCommands, kCorpusSeed);
-  return texts;
-}
-
 void BM_GeneratedCorpusWritten(benchmark::State& state) {
-  RunCorpus(state, GeneratedCorpus(), ostrel::ExtractWrittenUrls);
+  RunCorpus(state, ostrel::bench::GeneratedCorpus(), ostrel::ExtractWrittenUrls);
 }
 BENCHMARK(BM_GeneratedCorpusWritten);
 
 void BM_GeneratedCorpusShell(benchmark::State& state) {
-  RunCorpus(state, GeneratedCorpus(), ostrel::ExtractUrls);
+  RunCorpus(state, ostrel::bench::GeneratedCorpus(), ostrel::ExtractUrls);
 }
 BENCHMARK(BM_GeneratedCorpusShell);
 
 void BM_GeneratedCorpusDeriveWords(benchmark::State& state) {
-  RunDeriveWords(state, GeneratedCorpus());
+  RunDeriveWords(state, ostrel::bench::GeneratedCorpus());
 }
 BENCHMARK(BM_GeneratedCorpusDeriveWords);
 
@@ -160,13 +151,8 @@ void RegisterAdversarialCases() {
 // Registers the corpus named by OSTREL_BENCH_CORPUS, when it is set and
 // readable.
 void RegisterOwnCorpus() {
-  const char* path = std::getenv(kCorpusVariable);
-  if (path == nullptr || *path == '\0') return;
-  static const std::vector<std::string> texts = ostrel::bench::LoadJsonLinesTexts(path);
-  if (texts.empty()) {
-    std::cerr << kCorpusVariable << ": no commands read from " << path << "\n";
-    return;
-  }
+  static const std::vector<std::string>& texts = ostrel::bench::GivenCorpus();
+  if (texts.empty()) return;
   benchmark::RegisterBenchmark("BM_GivenCorpusWritten", [](benchmark::State& state) {
     RunCorpus(state, texts, ostrel::ExtractWrittenUrls);
   });
