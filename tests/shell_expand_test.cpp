@@ -95,6 +95,10 @@ TEST(ShellExpandTest, KnowsWhatTheScriptSets) {
       {"declare -A m; m=(k v); echo ${m[k]}", "0 [echo] [<?>]"},
       {"((n=2+3)); echo $n", "0 [echo] [5]"},
       {"echo ${REGISTRY:-gcr.io/x}", "0 [echo] [gcr.io/x]"},
+      // A byte that continues no character is one of its own, beside ASCII.
+      {"v=$'\\x01\\xa1cdn.org\\xc3\\xa9'; echo ${v/cdn/api} ${#v}",
+       "0 [echo] [\x01\xa1"
+       "api.org\xc3\xa9] [10]"},
   };
   for (const Case& c : cases) EXPECT_EQ(LastCommand(c.script), c.expected) << c.script;
 }

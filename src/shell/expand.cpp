@@ -115,10 +115,15 @@ std::string Join(const std::vector<std::string>& words, std::string_view separat
 // that starts no valid character counts as one.
 std::vector<std::size_t> CharacterStarts(std::string_view text) {
   std::vector<std::size_t> starts;
+  std::size_t continuations = 0;  // that the character begun still takes
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 || starts.empty()) {
-      starts.push_back(i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (continuations > 0 && (byte & 0xC0) == 0x80) {
+      --continuations;
+      continue;
     }
+    starts.push_back(i);
+    continuations = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
   }
   starts.push_back(text.size());
   return starts;
@@ -282,10 +287,11 @@ class CharacterUnits {
     std::string out;
     for (const char u : units) {
       const auto byte = static_cast<unsigned char>(u);
-      if (byte < kFirstUnit) {
+      const std::size_t unit = byte - kFirstUnit;
+      if (byte < kFirstUnit || unit >= characters_.size()) {
         out += u;
       } else {
-        out += characters_[byte - kFirstUnit];
+        out += characters_[unit];
       }
     }
     return out;
