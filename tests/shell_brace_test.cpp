@@ -66,7 +66,7 @@ Word MakeWord(std::string_view spec) {
       std::size_t end = i + 1;
       while (end < spec.size() && (std::isalnum(static_cast<unsigned char>(spec[end])) != 0)) ++end;
       WordPart part = MakePart(PartKind::kParameter, "");
-      part.parameter.name = std::string(spec.substr(i + 1, end - i - 1));
+      part.parameter->name = std::string(spec.substr(i + 1, end - i - 1));
       word.parts.push_back(std::move(part));
       i = end;
     } else {
@@ -94,7 +94,7 @@ void Print(const std::vector<WordPart>& parts, bool inside_quotes, std::string& 
         out += '"';
         break;
       case PartKind::kParameter:
-        out += "$" + part.parameter.name;
+        out += "$" + part.parameter->name;
         break;
       case PartKind::kCommandSubstitution:
         out += "$(" + part.text + ")";
@@ -301,15 +301,15 @@ TEST(ExpandBraces, MergesLiteralTextAndKeepsOtherPartsWhole) {
   // The parameter is copied whole, operator and operand with it.
   Word with_parameter = MakeWord("{a,b}");
   WordPart parameter = MakePart(PartKind::kParameter, "");
-  parameter.parameter.name = "v";
-  parameter.parameter.op = ParameterOp::kRemoveLongPrefix;
-  parameter.parameter.operand = MakeWord("*/");
+  parameter.parameter->name = "v";
+  parameter.parameter->op = ParameterOp::kRemoveLongPrefix;
+  parameter.parameter->operand = MakeWord("*/");
   with_parameter.parts.push_back(parameter);
   words = ExpandBraces(with_parameter);
   ASSERT_EQ(words.size(), 2u);
   ASSERT_EQ(words[1].parts.size(), 2u);
-  EXPECT_EQ(words[1].parts[1].parameter.op, ParameterOp::kRemoveLongPrefix);
-  EXPECT_EQ(Show({words[1].parts[1].parameter.operand}), "[*/]");
+  EXPECT_EQ(words[1].parts[1].parameter->op, ParameterOp::kRemoveLongPrefix);
+  EXPECT_EQ(Show({words[1].parts[1].parameter->operand}), "[*/]");
 
   for (const std::string_view spec : {"a|b|c", "{x}|{", "{..a}", "", "\"{a,b}\""}) {
     const Word word = MakeWord(spec);

@@ -125,7 +125,7 @@ std::string PrintPart(const WordPart& part) {
     case PartKind::kDoubleQuoted:
       return "D(" + PrintParts(part.parts) + ")";
     case PartKind::kParameter:
-      return PrintParameter(part.parameter);
+      return PrintParameter(*part.parameter);
     case PartKind::kCommandSubstitution:
       return "C'" + Escape(part.text) + "'";
     case PartKind::kArithmetic:
@@ -529,7 +529,7 @@ std::size_t PartsSize(const std::vector<WordPart>& parts) {
   for (const WordPart& part : parts) {
     size += 1 + part.text.size() + PartsSize(part.parts);
     if (part.kind == PartKind::kParameter) {
-      const Parameter& p = part.parameter;
+      const Parameter& p = *part.parameter;
       size += p.name.size() + WordSize(p.subscript) + WordSize(p.operand) + WordSize(p.second);
     }
   }

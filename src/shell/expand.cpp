@@ -499,7 +499,7 @@ class Expander {
         ExpandParts(part.parts, true, out, frame, false);
         return;
       case PartKind::kParameter:
-        ExpandParameter(part.parameter, quoted, out, frame);
+        ExpandParameter(*part.parameter, quoted, out, frame);
         return;
       case PartKind::kCommandSubstitution: {
         const std::optional<std::string> output = CommandOutput(part.text, frame);

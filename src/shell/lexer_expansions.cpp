@@ -27,7 +27,7 @@ WordPart Lexer::Brace(bool in_double_quotes) {
   WordPart part;
   part.kind = PartKind::kParameter;
   SkipContinuations();
-  BraceBody(part.parameter, in_double_quotes);
+  BraceBody(*part.parameter, in_double_quotes);
   if (Peek() == '}') ++pos_;
   return part;
 }

@@ -449,7 +449,7 @@ void Lexer::Dollar(Context context, std::vector<WordPart>& parts) {
         if (IsNameStart(c)) {
           while (end < src_.size() && IsNameChar(static_cast<unsigned char>(src_[end]))) ++end;
         }
-        part.parameter.name.assign(src_.substr(pos_, end - pos_));
+        part.parameter->name.assign(src_.substr(pos_, end - pos_));
         pos_ = end;
         parts.push_back(std::move(part));
         return;

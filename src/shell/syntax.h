@@ -3,6 +3,7 @@
 #define OSTREL_SHELL_SYNTAX_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,40 @@ struct Parameter {
   Word second;
 };
 
+// A Parameter held apart from its part, so that the many parts that are no
+// parameter stay small; copied whole with the part. Reading an empty box
+// gives an empty Parameter, writing through it makes one.
+class ParameterBox {
+ public:
+  ParameterBox() = default;
+  ParameterBox(const ParameterBox& other)
+      : parameter_(other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr) {}
+  ParameterBox& operator=(const ParameterBox& other) {
+    if (this != &other) {
+      parameter_ = other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr;
+    }
+    return *this;
+  }
+  ParameterBox(ParameterBox&&) noexcept = default;
+  ParameterBox& operator=(ParameterBox&&) noexcept = default;
+  ~ParameterBox() = default;
+
+  Parameter& operator*() {
+    if (!parameter_) parameter_ = std::make_unique<Parameter>();
+    return *parameter_;
+  }
+  const Parameter& operator*() const { return parameter_ ? *parameter_ : Empty(); }
+  Parameter* operator->() { return &**this; }
+  const Parameter* operator->() const { return &**this; }
+
+ private:
+  static const Parameter& Empty() {
+    static const Parameter empty;
+    return empty;
+  }
+  std::unique_ptr<Parameter> parameter_;
+};
+
 struct WordPart {
   PartKind kind = PartKind::kLiteral;
   // kLiteral, kQuoted: the bytes. kCommandSubstitution: the inner source.
@@ -94,7 +129,7 @@ struct WordPart {
   // kDoubleQuoted: the parts inside. kArithmetic: the expression.
   std::vector<WordPart> parts;
   // kParameter only.
-  Parameter parameter;
+  ParameterBox parameter;
 };
 
 // name=value, name+=value, name[i]=value, name=(a b c) before a command or
