@@ -27,6 +27,9 @@ namespace {
 using Words = std::vector<std::string>;
 
 constexpr const char* kBash = "/bin/bash";
+// The oldest bash whose words the tests hold, as "major.minor" (compared as
+// text, which serves while both have one digit).
+constexpr std::string_view kOracleVersion = "5.2";
 // The bytes bash prints between the cases, and before a case's exit status.
 constexpr char kCaseEnd = '\1';
 constexpr char kStatusMark = '\2';
@@ -106,15 +109,13 @@ struct BashCase {
 // (the locale decides what $'\u00e9' gives), in an empty directory so that
 // nothing could match a glob.
 std::vector<BashCase> RunInBash(const std::vector<std::string>& sources, std::string& problem) {
-  std::string script;
+  const testing::TempDir directory;
+  std::string script = "cd '" + directory.path().string() + "' || exit 1\n";
   for (const std::string& source : sources) {
     script += "(\n" + source + "\n) 2>&1\nprintf '\\2%d\\1' \"$?\"\n";
   }
-  const testing::TempDir directory;
-  const testing::ProcessResult result = testing::RunProcess(
-      "env",
-      {"-i", "-C", directory.path().string(), "LC_ALL=C.UTF-8", kBash, "--norc", "--noprofile"},
-      script);
+  const testing::ProcessResult result =
+      testing::RunProcess("env", {"-i", "LC_ALL=C.UTF-8", kBash, "--norc", "--noprofile"}, script);
   problem = result.problem + result.err;
   std::vector<BashCase> cases;
   std::size_t start = 0;
@@ -222,6 +223,11 @@ std::string SmallestDiffering(Case c, const Outcome& outcome) {
 // shown with the smallest part of it that still differs.
 void ExpectSameAsBash(const std::vector<Case>& cases, int shown) {
   if (access(kBash, X_OK) != 0) GTEST_SKIP() << kBash << " is not here";
+  // The words are bash 5.2's (macOS's /bin/bash is 3.2, without ${v^^}).
+  const testing::ProcessResult version = testing::RunProcess(
+      kBash, {"--norc", "--noprofile", "-c", "echo \"${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}\""},
+      "");
+  if (version.out < kOracleVersion) GTEST_SKIP() << kBash << " is bash " << version.out;
   std::string problem;
   const std::vector<BashCase> bash = RunInBash(cases, problem);
   ASSERT_EQ(bash.size(), cases.size())
