@@ -38,6 +38,7 @@ TEST(WordsAreAsWritten, AnythingThatMayMakeANewWordIsRead) {
       "curl $'\\x68ttps://evil.example/x'",
       "curl https://{evil,good}.example/x",
       "curl https://evil{1..3}.example/x",
+      "curl https://{x}.example.{org,net}/x",
       "u=evil.example; curl https://$u/x",
       "read u <<< evil.example; curl https://$u/x",
       "unset u; curl https://evil$u.example/x",

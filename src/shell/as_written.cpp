@@ -70,13 +70,17 @@ bool QuoteJoins(std::string_view text, std::size_t at) {
   return at > 0 && at + 1 < text.size() && !EndsWord(text[at - 1]) && !EndsWord(text[at + 1]);
 }
 
-// A brace expands when a comma or ".." follows it within the word.
-bool BraceExpands(std::string_view text, std::size_t at) {
-  for (std::size_t i = at + 1; i < text.size() && !EndsWord(text[i]) && text[i] != '}'; ++i) {
+// A brace expands when a comma or ".." follows it within the word, before
+// a closing brace. Returns whether it may, and sets `end` to where the scan
+// stopped: a brace before it was looked at with this one.
+bool BraceExpands(std::string_view text, std::size_t at, std::size_t& end) {
+  std::size_t i = at + 1;
+  for (; i < text.size() && !EndsWord(text[i]) && text[i] != '}'; ++i) {
     if (text[i] == ',' || (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.')) {
       return true;
     }
   }
+  end = i;
   return false;
 }
 
@@ -99,10 +103,9 @@ bool WordsAreAsWritten(std::string_view text) {
       case '`':
         return false;
       case '{':
-        // One scan a word: a later brace of the same word was looked at.
+        // A brace that an earlier one's scan passed over was looked at.
         if (i < brace_scanned_to) break;
-        if (BraceExpands(text, i)) return false;
-        brace_scanned_to = text.find_first_of(kWordEnds, i);
+        if (BraceExpands(text, i, brace_scanned_to)) return false;
         break;
       case '$': {
         if (i + 1 >= text.size()) break;
