@@ -2,6 +2,7 @@
 // The words of a script and their parts: quotes, escapes, $'…' and the
 // start of every expansion, as bash 5.2 reads them.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -221,12 +222,58 @@ void Lexer::SkipContinuations() {
   while (Peek() == '\\' && Peek(1) == '\n') pos_ += 2;
 }
 
+namespace {
+
+// For each byte, whether it is plain text: a table made from the bytes
+// that are not.
+using ByteTable = std::array<bool, 256>;
+constexpr ByteTable AllBut(std::string_view special) {
+  ByteTable table{};
+  for (std::size_t b = 0; b < table.size(); ++b) table[b] = true;
+  for (const char c : special) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}
+// In a word: blanks and operators end it; quotes, backslashes and
+// expansions start parts.
+constexpr ByteTable kOrdinaryInWord = AllBut(" \t\n|&;()<>\\'\"$`");
+// Inside "…": the closing quote, backslashes and expansions.
+constexpr ByteTable kOrdinaryInDoubleQuotes = AllBut("\"\\$`");
+// In a here-document's body: backslashes and expansions.
+constexpr ByteTable kOrdinaryInHereDocument = AllBut("\\$`");
+
+// The plain bytes of a context whose text runs are taken whole; none for the
+// contexts that count brackets or look at more bytes than one.
+const ByteTable* OrdinaryBytes(Context context) {
+  switch (context) {
+    case Context::kWord:
+      return &kOrdinaryInWord;
+    case Context::kDouble:
+      return &kOrdinaryInDoubleQuotes;
+    case Context::kHereDoc:
+      return &kOrdinaryInHereDocument;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) {
   int brackets = 0;
   int ternary = 0;
   const PartKind text_kind = QuotedText(context) ? PartKind::kQuoted : PartKind::kLiteral;
+  const ByteTable* ordinary = OrdinaryBytes(context);
   while (!AtEnd()) {
     const char c = src_[pos_];
+    // A run of bytes that neither end the parts nor start anything is one
+    // text, taken whole.
+    if (ordinary != nullptr && (*ordinary)[static_cast<unsigned char>(c)]) {
+      std::size_t end = pos_ + 1;
+      while (end < src_.size() && (*ordinary)[static_cast<unsigned char>(src_[end])]) ++end;
+      AppendText(parts, text_kind, src_.substr(pos_, end - pos_));
+      pos_ = end;
+      continue;
+    }
     // What ends the parts here.
     switch (context) {
       case Context::kWord:
