@@ -93,32 +93,20 @@ struct Parameter {
 // gives an empty Parameter, writing through it makes one.
 class ParameterBox {
  public:
-  ParameterBox() = default;
-  ParameterBox(const ParameterBox& other)
-      : parameter_(other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr) {}
-  ParameterBox& operator=(const ParameterBox& other) {
-    if (this != &other) {
-      parameter_ = other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr;
-    }
-    return *this;
-  }
-  ParameterBox(ParameterBox&&) noexcept = default;
-  ParameterBox& operator=(ParameterBox&&) noexcept = default;
-  ~ParameterBox() = default;
+  // Defined after WordPart, which a Parameter's words hold.
+  ParameterBox();
+  ParameterBox(const ParameterBox& other);
+  ParameterBox& operator=(const ParameterBox& other);
+  ParameterBox(ParameterBox&& other) noexcept;
+  ParameterBox& operator=(ParameterBox&& other) noexcept;
+  ~ParameterBox();
 
-  Parameter& operator*() {
-    if (!parameter_) parameter_ = std::make_unique<Parameter>();
-    return *parameter_;
-  }
-  const Parameter& operator*() const { return parameter_ ? *parameter_ : Empty(); }
+  Parameter& operator*();
+  const Parameter& operator*() const;
   Parameter* operator->() { return &**this; }
   const Parameter* operator->() const { return &**this; }
 
  private:
-  static const Parameter& Empty() {
-    static const Parameter empty;
-    return empty;
-  }
   std::unique_ptr<Parameter> parameter_;
 };
 
@@ -131,6 +119,27 @@ struct WordPart {
   // kParameter only.
   ParameterBox parameter;
 };
+
+inline ParameterBox::ParameterBox() = default;
+inline ParameterBox::ParameterBox(const ParameterBox& other)
+    : parameter_(other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr) {}
+inline ParameterBox& ParameterBox::operator=(const ParameterBox& other) {
+  if (this != &other) {
+    parameter_ = other.parameter_ ? std::make_unique<Parameter>(*other.parameter_) : nullptr;
+  }
+  return *this;
+}
+inline ParameterBox::ParameterBox(ParameterBox&& other) noexcept = default;
+inline ParameterBox& ParameterBox::operator=(ParameterBox&& other) noexcept = default;
+inline ParameterBox::~ParameterBox() = default;
+inline Parameter& ParameterBox::operator*() {
+  if (!parameter_) parameter_ = std::make_unique<Parameter>();
+  return *parameter_;
+}
+inline const Parameter& ParameterBox::operator*() const {
+  static const Parameter kEmpty;
+  return parameter_ ? *parameter_ : kEmpty;
+}
 
 // name=value, name+=value, name[i]=value, name=(a b c) before a command or
 // as the arguments of export, local, declare, typeset and readonly.
