@@ -22,6 +22,9 @@ constexpr int kMaxNamesLookedUp = 32;
 
 bool EndsWord(char c) { return kWordEnds.find(c) != std::string_view::npos; }
 
+// Blanks end a word inside quotes too, for what a quoted script holds.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 bool IsNameByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'; }
 
 // Whether the text may set the variable `name`: name=, name+= or name[
@@ -56,18 +59,20 @@ bool HasSettingCommand(std::string_view text) {
 }
 
 // A backslash joins or escapes, unless it only continues a line between
-// two words.
+// two blanks' worth of words: inside double quotes it is removed too, so an
+// operator byte beside it may be text that it joins.
 bool BackslashMakesWords(std::string_view text, std::size_t at) {
   if (at + 1 >= text.size() || text[at + 1] != '\n') return true;
-  const bool word_before = at > 0 && !EndsWord(text[at - 1]);
-  const bool word_after = at + 2 < text.size() && !EndsWord(text[at + 2]);
+  const bool word_before = at > 0 && !IsBlank(text[at - 1]);
+  const bool word_after = at + 2 < text.size() && !IsBlank(text[at + 2]);
   return word_before && word_after;
 }
 
 // A quote joins quoted text to more when word bytes (quotes among them)
-// stand on both sides of it.
+// stand on both sides of it. Before it, only a blank surely ends a word: an
+// operator byte there may be the last byte inside the quotes ('a&'b).
 bool QuoteJoins(std::string_view text, std::size_t at) {
-  return at > 0 && at + 1 < text.size() && !EndsWord(text[at - 1]) && !EndsWord(text[at + 1]);
+  return at > 0 && at + 1 < text.size() && !IsBlank(text[at - 1]) && !EndsWord(text[at + 1]);
 }
 
 // A brace expands when a comma or ".." follows it within the word, before
