@@ -2,7 +2,7 @@
 // The shell-word pass on one command text: the lexer and the expander are
 // total, the derived words stay within their bound and are new text, and the
 // URLs they add come after the written ones without disturbing them; a text
-// that the pass skips as written hides no address.
+// that the pass skips as written hides no host.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -69,15 +69,25 @@ void CheckUrls(const std::vector<std::string>& strings, const std::vector<std::s
   }
 }
 
-// Every address of the words that reading a skipped text would give is one
+// The scheme and host of a normalized URL: what a word cut where the text
+// goes on (at an operator) may still share with the written URL, whose path
+// the text may carry further.
+std::string_view Origin(std::string_view url) {
+  const std::size_t host = url.find("//");
+  return url.substr(0, host == std::string_view::npos ? url.size() : url.find('/', host + 2));
+}
+
+// Every host of the words that reading a skipped text would give is one
 // that the text shows as written.
 void CheckSkipHidesNothing(std::string_view text) {
   const std::vector<std::string> written = ostrel::ExtractWrittenUrls({std::string(text)}, kLimit);
   if (written.size() >= kLimit) return;
   for (const std::string& word : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
     for (const std::string& url : ostrel::ExtractWrittenUrls({word}, kLimit)) {
-      ostrel::fuzz::Check(std::find(written.begin(), written.end(), url) != written.end(),
-                          "a text skipped as written hides no address", url);
+      const bool shown = std::any_of(written.begin(), written.end(), [&](const std::string& w) {
+        return Origin(w) == Origin(url);
+      });
+      ostrel::fuzz::Check(shown, "a text skipped as written hides no host", url);
     }
   }
 }
@@ -91,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(ostrel::shell::ExpandScript(text));
   const std::vector<std::string> words = ostrel::shell::DeriveWords(text);
   CheckDerivedWords(text, words);
-  // The scan that skips a text must hide no address that reading it gives.
+  // The scan that skips a text must hide no host that reading it gives.
   if (ostrel::shell::WordsAreAsWritten(text)) CheckSkipHidesNothing(text);
   CheckUrls({std::string(text)}, words);
   return 0;

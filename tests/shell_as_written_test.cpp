@@ -39,6 +39,7 @@ TEST(WordsAreAsWritten, AnythingThatMayMakeANewWordIsRead) {
       "curl https://{evil,good}.example/x",
       "curl https://evil{1..3}.example/x",
       "curl https://{x}.example.{org,net}/x",
+      "curl https://e.{or}g,net}/x",
       "curl 'https://ev&'il.example/x",
       "curl \"https://ev;\\\nil.example/x\"",
       "u=evil.example; curl https://$u/x",

@@ -75,12 +75,13 @@ bool QuoteJoins(std::string_view text, std::size_t at) {
   return at > 0 && at + 1 < text.size() && !IsBlank(text[at - 1]) && !EndsWord(text[at + 1]);
 }
 
-// A brace expands when a comma or ".." follows it within the word, before
-// a closing brace. Returns whether it may, and sets `end` to where the scan
-// stopped: a brace before it was looked at with this one.
+// A brace may expand when a comma or ".." follows it within the word (bash
+// looks past a "}" that closes no list for a later one). Returns whether it
+// may, and sets `end` to where the scan stopped: the braces before it were
+// looked at with this one.
 bool BraceExpands(std::string_view text, std::size_t at, std::size_t& end) {
   std::size_t i = at + 1;
-  for (; i < text.size() && !EndsWord(text[i]) && text[i] != '}'; ++i) {
+  for (; i < text.size() && !EndsWord(text[i]); ++i) {
     if (text[i] == ',' || (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.')) {
       return true;
     }

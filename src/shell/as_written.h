@@ -7,7 +7,7 @@
 namespace ostrel::shell {
 
 // Whether the words that bash makes of the text, in the scripts inside it
-// too, can hold no address that the text does not show as written, as a
+// too, can hold no host that the text does not show as written, as a
 // scan of its bytes tells without reading it as a script. Conservative:
 // false whenever something may join or change text: a backslash (except
 // one that ends a line after a blank, which joins no two runs of word
