@@ -71,23 +71,23 @@ bool BackslashMakesWords(std::string_view text, std::size_t at) {
 // A quote joins quoted text to more when word bytes (quotes among them)
 // stand on both sides of it. Before it, only a blank surely ends a word: an
 // operator byte there may be the last byte inside the quotes ('a&'b).
-bool QuoteJoins(std::string_view text, std::size_t at) {
-  return at > 0 && at + 1 < text.size() && !IsBlank(text[at - 1]) && !EndsWord(text[at + 1]);
+// `brackets`: whether the text holds a "[".
+bool QuoteJoins(std::string_view text, std::size_t at, bool brackets) {
+  if (at == 0 || at + 1 >= text.size() || IsBlank(text[at - 1]) || IsBlank(text[at + 1])) {
+    return false;
+  }
+  // After it an operator ends the word, except inside the brackets of a
+  // name[…] word, where bash takes operators and blanks as text.
+  return brackets || !EndsWord(text[at + 1]);
 }
 
-// A brace may expand when a comma or ".." follows it within the word (bash
-// looks past a "}" that closes no list for a later one). Returns whether it
-// may, and sets `end` to where the scan stopped: the braces before it were
-// looked at with this one.
-bool BraceExpands(std::string_view text, std::size_t at, std::size_t& end) {
-  std::size_t i = at + 1;
-  for (; i < text.size() && !EndsWord(text[i]); ++i) {
-    if (text[i] == ',' || (text[i] == '.' && i + 1 < text.size() && text[i + 1] == '.')) {
-      return true;
-    }
-  }
-  end = i;
-  return false;
+// A brace may expand when a comma or ".." follows it: looked for to the end
+// of the text, since what ends a word depends on quotes and brackets that
+// the scan does not follow, and bash looks past a "}" that closes no list.
+// One scan serves every later brace.
+bool BraceMayExpand(std::string_view text, std::size_t at) {
+  const std::string_view rest = text.substr(at + 1);
+  return rest.find(',') != std::string_view::npos || rest.find("..") != std::string_view::npos;
 }
 
 }  // namespace
@@ -95,7 +95,8 @@ bool BraceExpands(std::string_view text, std::size_t at, std::size_t& end) {
 bool WordsAreAsWritten(std::string_view text) {
   int names_looked_up = 0;
   int setting_command = -1;  // not yet looked for
-  std::size_t brace_scanned_to = 0;
+  bool braces_looked_at = false;
+  const bool brackets = text.find('[') != std::string_view::npos;
   for (std::size_t i = text.find_first_of("\\'\"$`{"); i != std::string_view::npos;
        i = text.find_first_of("\\'\"$`{", i + 1)) {
     switch (text[i]) {
@@ -104,14 +105,14 @@ bool WordsAreAsWritten(std::string_view text) {
         break;
       case '\'':
       case '"':
-        if (QuoteJoins(text, i)) return false;
+        if (QuoteJoins(text, i, brackets)) return false;
         break;
       case '`':
         return false;
       case '{':
-        // A brace that an earlier one's scan passed over was looked at.
-        if (i < brace_scanned_to) break;
-        if (BraceExpands(text, i, brace_scanned_to)) return false;
+        if (braces_looked_at) break;
+        if (BraceMayExpand(text, i)) return false;
+        braces_looked_at = true;
         break;
       case '$': {
         if (i + 1 >= text.size()) break;
