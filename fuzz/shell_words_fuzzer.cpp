@@ -82,7 +82,12 @@ std::string_view Origin(std::string_view url) {
 void CheckSkipHidesNothing(std::string_view text) {
   const std::vector<std::string> written = ostrel::ExtractWrittenUrls({std::string(text)}, kLimit);
   if (written.size() >= kLimit) return;
-  for (const std::string& word : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
+  for (std::string word : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
+    // A word that starts with a URL is read with its line breaks removed,
+    // which the same text inside a longer one is not: such readings are the
+    // scheme pass's own, not words the scan hid.
+    std::replace_if(
+        word.begin(), word.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     for (const std::string& url : ostrel::ExtractWrittenUrls({word}, kLimit)) {
       const bool shown = std::any_of(written.begin(), written.end(), [&](const std::string& w) {
         return Origin(w) == Origin(url);
