@@ -148,7 +148,13 @@ std::string PrintCommand(const Command& command) {
   std::vector<std::string> items;
   for (const Assignment& a : command.assignments) {
     std::string item = a.name;
-    if (a.has_subscript) item += "[" + PrintWord(a.subscript) + "]";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal plus a string.
+    if (a.has_subscript) {
+      item += '[';
+      item += PrintWord(a.subscript);
+      item += ']';
+    }
     item += a.append ? "+=" : "=";
     if (a.is_array) {
       item += '(';
