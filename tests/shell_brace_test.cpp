@@ -24,29 +24,29 @@ WordPart MakePart(PartKind kind, std::string text) {
   return part;
 }
 
-// A word from a compact spec: '…' is a quoted part, "…" a double-quoted one,
+// A word from a compact layout: '…' is a quoted part, "…" a double-quoted one,
 // \x an escaped byte, $name a parameter, $(…) a command substitution, "|"
 // ends a literal part, and every other byte is literal text.
-Word MakeWord(std::string_view spec) {
+Word MakeWord(std::string_view layout) {
   Word word;
   std::string literal;
   auto flush = [&] {
     if (!literal.empty()) word.parts.push_back(MakePart(PartKind::kLiteral, literal));
     literal.clear();
   };
-  for (std::size_t i = 0; i < spec.size();) {
-    const char c = spec[i];
+  for (std::size_t i = 0; i < layout.size();) {
+    const char c = layout[i];
     if (c == '|') {
       flush();
       ++i;
     } else if (c == '\\') {
       flush();
-      word.parts.push_back(MakePart(PartKind::kQuoted, std::string(1, spec[i + 1])));
+      word.parts.push_back(MakePart(PartKind::kQuoted, std::string(1, layout[i + 1])));
       i += 2;
     } else if (c == '\'' || c == '"') {
       flush();
-      const std::size_t end = spec.find(c, i + 1);
-      std::string text(spec.substr(i + 1, end - i - 1));
+      const std::size_t end = layout.find(c, i + 1);
+      std::string text(layout.substr(i + 1, end - i - 1));
       if (c == '\'') {
         word.parts.push_back(MakePart(PartKind::kQuoted, std::move(text)));
       } else {
@@ -55,18 +55,19 @@ Word MakeWord(std::string_view spec) {
         word.parts.push_back(std::move(part));
       }
       i = end + 1;
-    } else if (c == '$' && spec.substr(i, 2) == "$(") {
+    } else if (c == '$' && layout.substr(i, 2) == "$(") {
       flush();
-      const std::size_t end = spec.find(')', i);
+      const std::size_t end = layout.find(')', i);
       word.parts.push_back(
-          MakePart(PartKind::kCommandSubstitution, std::string(spec.substr(i + 2, end - i - 2))));
+          MakePart(PartKind::kCommandSubstitution, std::string(layout.substr(i + 2, end - i - 2))));
       i = end + 1;
     } else if (c == '$') {
       flush();
       std::size_t end = i + 1;
-      while (end < spec.size() && (std::isalnum(static_cast<unsigned char>(spec[end])) != 0)) ++end;
+      while (end < layout.size() && (std::isalnum(static_cast<unsigned char>(layout[end])) != 0))
+        ++end;
       WordPart part = MakePart(PartKind::kParameter, "");
-      part.parameter->name = std::string(spec.substr(i + 1, end - i - 1));
+      part.parameter->name = std::string(layout.substr(i + 1, end - i - 1));
       word.parts.push_back(std::move(part));
       i = end;
     } else {
@@ -78,7 +79,7 @@ Word MakeWord(std::string_view spec) {
   return word;
 }
 
-// The parts as the spec writes them (a quoted part in '…' at the top level).
+// The parts as the layout writes them (a quoted part in '…' at the top level).
 void Print(const std::vector<WordPart>& parts, bool inside_quotes, std::string& out) {
   for (const WordPart& part : parts) {
     switch (part.kind) {
@@ -119,11 +120,11 @@ std::string Show(const std::vector<Word>& words) {
   return out;
 }
 
-std::string Expand(std::string_view spec) { return Show(ExpandBraces(MakeWord(spec))); }
+std::string Expand(std::string_view layout) { return Show(ExpandBraces(MakeWord(layout))); }
 
 TEST(ExpandBraces, MakesTheWordsBashMakes) {
   const struct {
-    std::string_view spec;
+    std::string_view layout;
     std::string_view words;
   } cases[] = {
       // Lists: at least one comma at the group's level; nested; side by side, the
@@ -255,7 +256,7 @@ TEST(ExpandBraces, MakesTheWordsBashMakes) {
       {R"({1..100000000})", R"([{1..100000000}])"},
       {R"({1..100000000}{a,b})", R"([{1..100000000}{a,b}])"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Expand(c.spec), c.words) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(Expand(c.layout), c.words) << c.layout;
 }
 
 std::string Repeat(std::string_view text, std::size_t times) {
@@ -311,12 +312,12 @@ TEST(ExpandBraces, MergesLiteralTextAndKeepsOtherPartsWhole) {
   EXPECT_EQ(words[1].parts[1].parameter->op, ParameterOp::kRemoveLongPrefix);
   EXPECT_EQ(Show({words[1].parts[1].parameter->operand}), "[*/]");
 
-  for (const std::string_view spec : {"a|b|c", "{x}|{", "{..a}", "", "\"{a,b}\""}) {
-    const Word word = MakeWord(spec);
+  for (const std::string_view layout : {"a|b|c", "{x}|{", "{..a}", "", "\"{a,b}\""}) {
+    const Word word = MakeWord(layout);
     words = ExpandBraces(word);
-    ASSERT_EQ(words.size(), 1u) << spec;
-    EXPECT_EQ(words[0].parts.size(), word.parts.size()) << spec;
-    EXPECT_EQ(Show(words), Show({word})) << spec;
+    ASSERT_EQ(words.size(), 1u) << layout;
+    EXPECT_EQ(words[0].parts.size(), word.parts.size()) << layout;
+    EXPECT_EQ(Show(words), Show({word})) << layout;
   }
 }
 

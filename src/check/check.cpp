@@ -23,7 +23,7 @@ std::optional<protocol::Request> WhatToAsk(std::string_view agent, std::string_v
   return request;
 }
 
-Answer NotReadWhole() {
+Answer TooManyUrls() {
   Answer answer;
   answer.deny_message = kTooManyUrlsMessage;
   answer.line_after = ErrorLine(kTooManyUrlsText);
@@ -42,7 +42,7 @@ Answer WhatToAnswer(const protocol::Request& request, const AgentReply& reply) {
   if (reply.response && reply.response->verdict == protocol::Verdict::kDeny) {
     answer.deny_message = kBlockedMessage;
   } else if (request.more) {
-    const Answer refusal = NotReadWhole();
+    const Answer refusal = TooManyUrls();
     answer.deny_message = refusal.deny_message;
     answer.line_after = refusal.line_after;
   }
@@ -53,7 +53,7 @@ Answer Check(std::string_view agent_id, std::string_view tool, std::vector<std::
              Agent& agent, bool read_whole) {
   const std::optional<protocol::Request> request =
       WhatToAsk(agent_id, tool, std::move(urls), read_whole);
-  if (!request) return read_whole ? Answer{} : NotReadWhole();
+  if (!request) return read_whole ? Answer{} : TooManyUrls();
   return WhatToAnswer(*request, agent.Ask(RequestLine(*request)));
 }
 

@@ -43,9 +43,10 @@ struct Answer {
 // message, and any other is allowed.
 Answer WhatToAnswer(const protocol::Request& request, const AgentReply& reply);
 
-// The answer to a call whose text was not read whole and that holds no URL
-// to ask about: refused as one with more URLs than the hook checks.
-Answer NotReadWhole();
+// The too-many refusal: the answer to a request that had to drop URLs, and
+// at once to a call whose text was not read whole and that holds no URL to
+// ask about.
+Answer TooManyUrls();
 
 // Asks `agent` about the URLs, when there are any, and answers. A call
 // whose text was not read whole is refused as one with too many URLs, with

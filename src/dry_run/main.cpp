@@ -134,18 +134,15 @@ constexpr std::string_view kDerivedWordLabel = "from the shell's word ";
 constexpr std::string_view kDerivedWordIndent = "    ";
 
 // The URLs, one a line; one found only in a shell's word is followed by a
-// line that shows that word. The list is the hook's own; the traced URLs are
-// looked up by text (each is found once) only to say where each came from.
-void PrintUrls(const std::vector<std::string>& urls, const std::vector<ExtractedUrl>& traced,
-               std::string& out) {
-  PrintCount("urls", urls.size(), out);
-  for (const std::string& url : urls) {
-    PrintItem(url, out);
-    const auto found = std::ranges::find(traced, url, &ExtractedUrl::url);
-    if (found == traced.end() || !found->derived) continue;
+// line that shows that word.
+void PrintUrls(const std::vector<ExtractedUrl>& found, std::string& out) {
+  PrintCount("urls", found.size(), out);
+  for (const ExtractedUrl& url : found) {
+    PrintItem(url.url, out);
+    if (!url.derived) continue;
     out += kDerivedWordIndent;
     out += kDerivedWordLabel;
-    out += Quoted(found->word);
+    out += Quoted(url.word);
     out += '\n';
   }
 }
@@ -169,7 +166,7 @@ Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected,
       check::WhatToAsk(agent, call.tool_name, urls, read_whole);
   if (!request && !read_whole) {
     return {"not read whole: the shell's words of a string are more than the hook reads; it " +
-                Effect(check::NotReadWhole(), "the call") + " without contacting the agent",
+                Effect(check::TooManyUrls(), "the call") + " without contacting the agent",
             std::nullopt};
   }
   if (!request) {
@@ -205,13 +202,12 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   out += '\n';
   PrintList("strings", call.strings, out);
 
-  // The hook's own extraction gives the list and the request; the traced one
-  // only says where each URL came from.
-  const std::vector<std::string> urls = ExtractUrls(call.strings, protocol::kUrlsToFind);
-  const UrlExtraction traced = ExtractToolCallUrls(call.strings, protocol::kUrlsToFind);
-  PrintUrls(urls, traced.urls, out);
+  // The hook's own extraction: the URLs, where each came from, and the request.
+  const UrlExtraction found = ExtractToolCallUrls(call.strings, protocol::kUrlsToFind);
+  PrintUrls(found.urls, out);
 
-  const Outcome outcome = Decide(arguments.agent, call, inspected, urls, traced.read_whole);
+  const Outcome outcome =
+      Decide(arguments.agent, call, inspected, UrlsOf(found.urls), found.read_whole);
   out += "request: ";
   out += outcome.request_line ? *outcome.request_line : "(none)";
   out += '\n';

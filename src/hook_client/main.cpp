@@ -49,11 +49,8 @@ void CheckToolCall(const cmdline::Arguments& arguments, const HookRules& host,
                    const ToolCall& call) {
   SocketAgent agent(*arguments.endpoint);
   UrlExtraction found = ExtractToolCallUrls(call.strings, protocol::kUrlsToFind);
-  std::vector<std::string> urls;
-  urls.reserve(found.urls.size());
-  for (ExtractedUrl& url : found.urls) urls.push_back(std::move(url.url));
-  const check::Answer answer =
-      check::Check(arguments.agent, call.tool_name, std::move(urls), agent, found.read_whole);
+  const check::Answer answer = check::Check(arguments.agent, call.tool_name,
+                                            UrlsOf(std::move(found.urls)), agent, found.read_whole);
   if (!answer.line_before.empty()) WriteErrorLine(answer.line_before);
   if (!answer.deny_message.empty()) WriteDenyDecision(host, answer.deny_message);
   if (!answer.line_after.empty()) WriteErrorLine(answer.line_after);

@@ -13,10 +13,6 @@ namespace {
 
 // Words up to this size are looked for in the text with a plain search.
 constexpr std::size_t kShortWordBytes = 64;
-// The text that expansion may make while reading, at least this much, so
-// that a short command may still be read whole; what it gives is bounded
-// by kDerivedBytesFactor all the same.
-constexpr std::size_t kExpansionBudgetFloor = 4096;
 
 // A URL needs the ":" of its scheme, a host name written without one
 // needs a dot: a word with neither gives no address.
@@ -80,9 +76,8 @@ DerivedWords DeriveAllWords(std::string_view text) {
 
 DerivedWords DeriveAllWordsUnskipped(std::string_view text) {
   WordCollector collector(text);
-  const bool read = ExpandScriptInto(
-      text, kMaxScriptDepth, std::max(kExpansionBudgetFloor, kDerivedBytesFactor * text.size()),
-      collector);
+  const bool read =
+      ExpandScriptInto(text, kMaxScriptDepth, ExpansionBudget(text.size()), collector);
   return collector.Take(read);
 }
 

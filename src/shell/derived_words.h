@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/expand.h"
+
 namespace ostrel::shell {
 
-// How deep scripts inside scripts are read (bash -c, eval, $(…), a
-// here-document given to a shell).
-inline constexpr int kMaxScriptDepth = 3;
 // The derived words of one text hold at most this many times its bytes.
 inline constexpr std::size_t kDerivedBytesFactor = 4;
 // The longest text that is read as a script; a longer one that the scan

@@ -2,11 +2,25 @@
 #ifndef OSTREL_SHELL_EXPAND_H_
 #define OSTREL_SHELL_EXPAND_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ostrel::shell {
+
+// How deep scripts inside scripts are read (bash -c, eval, $(…), a
+// here-document given to a shell).
+inline constexpr int kMaxScriptDepth = 3;
+
+// The text that expansion may make while reading a source of `bytes`: four
+// times its size, and at least 4096 bytes, so that a short command may still
+// make a longer word.
+constexpr std::size_t ExpansionBudget(std::size_t bytes) {
+  constexpr std::size_t kFactor = 4;
+  constexpr std::size_t kFloor = 4096;
+  return kFactor * bytes > kFloor ? kFactor * bytes : kFloor;
+}
 
 // One word of a command after expansion. Where a part's value is not known
 // (the environment, a command's output, a file) the word is cut there: its

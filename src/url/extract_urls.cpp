@@ -90,11 +90,15 @@ std::vector<ExtractedUrl> ExtractUrlsTraced(const std::vector<std::string>& stri
   return ExtractToolCallUrls(strings, limit).urls;
 }
 
-std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
+std::vector<std::string> UrlsOf(std::vector<ExtractedUrl> found) {
   std::vector<std::string> urls;
-  for (ExtractedUrl& found : ExtractUrlsTraced(strings, limit))
-    urls.push_back(std::move(found.url));
+  urls.reserve(found.size());
+  for (ExtractedUrl& url : found) urls.push_back(std::move(url.url));
   return urls;
+}
+
+std::vector<std::string> ExtractUrls(const std::vector<std::string>& strings, std::size_t limit) {
+  return UrlsOf(ExtractToolCallUrls(strings, limit).urls);
 }
 
 }  // namespace ostrel

@@ -47,6 +47,9 @@ struct UrlExtraction {
 };
 UrlExtraction ExtractToolCallUrls(const std::vector<std::string>& strings, std::size_t limit);
 
+// The addresses alone, in their order.
+std::vector<std::string> UrlsOf(std::vector<ExtractedUrl> found);
+
 }  // namespace ostrel
 
 #endif  // OSTREL_URL_EXTRACT_URLS_H_
