@@ -127,7 +127,7 @@ std::string PrintPart(const WordPart& part) {
     case PartKind::kParameter:
       return PrintParameter(*part.parameter);
     case PartKind::kCommandSubstitution:
-      return "C'" + Escape(part.text) + "'";
+      return (part.process ? "P'" : "C'") + Escape(part.text) + "'";
     case PartKind::kArithmetic:
       return "A(" + PrintParts(part.parts) + ")";
   }
@@ -177,9 +177,21 @@ std::string PrintCommand(const Command& command) {
     items.push_back(op + PrintWord(r.word));
   }
   std::string out = command.in_function ? "fn " : "";
+  // A loop head: "for NAME in WORDS /BODY", BODY its body's commands, or
+  // "/?" when its end was not read.
+  if (command.loop) {
+    out += "for ";
+    out += command.loop->variable;
+    if (command.loop->has_list) out += " in";
+    if (!items.empty()) out += ' ';
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ' ';
     out += items[i];
+  }
+  if (command.loop) {
+    out += " /";
+    out += command.loop->closed ? std::to_string(command.loop->body) : std::string("?");
   }
   switch (command.joint) {
     case Joint::kSequence:
@@ -242,11 +254,20 @@ TEST(Lex, DropsReservedWordsWhereACommandStarts) {
       // a reserved word only where a command starts
       {"a=1 if", {"a=L'1' L'if'"}},
       {"while a; do b; done; until c; do d; done", {"L'a'", "L'b'", "L'c'", "L'd'"}},
-      {"for i in a b; do echo $i; done", {"L'i'", "L'a' L'b'", "L'echo' $i"}},
-      {"for x\ndo a; done", {"L'x'", "L'a'"}},
+      // a for loop over words: its head, then its body's commands
+      {"for i in a b; do echo $i; done", {"for i in L'a' L'b' /1", "L'echo' $i"}},
+      {"for x\ndo a; done", {"for x /1", "L'a'"}},
       // do right after the name
-      {"for x do a; done", {"L'x'", "L'a'"}},
-      {"for x\nin a b\ndo c; done", {"L'x'", "L'a' L'b'", "L'c'"}},
+      {"for x do a; done", {"for x /1", "L'a'"}},
+      {"for x\nin a b\ndo c; done", {"for x in L'a' L'b' /1", "L'c'"}},
+      {"for x in; do :; done", {"for x in /1", "L':'"}},
+      {"for a in 1; do for b in 2; do x; y; done; z; done; w",
+       {"for a in L'1' /4", "for b in L'2' /2", "L'x'", "L'y'", "L'z'", "L'w'"}},
+      // a { } body, and a loop left open
+      {"for i in a b; { x; y; }; z", {"for i in L'a' L'b' /2", "L'x'", "L'y'", "L'z'"}},
+      {"for i in a; do x", {"for i in L'a' /?", "L'x'"}},
+      {"for i in a; do x; done | sh", {"for i in L'a' /1", "L'x' |", "L'sh'"}},
+      {"cat <(echo a) $(echo b)", {"L'cat' P'echo a' C'echo b'"}},
       {"select x in a b; do c; done", {"L'x'", "L'a' L'b'", "L'c'"}},
       {"for ((i = 0; i < 3; i++)); do x; done", {"A(L'i = 0; i < 3; i++')", "L'x'"}},
       {"case $x in\n a|b) echo ab;;\n (c) echo c;&\n *) echo d;;&\nesac; after",
@@ -429,7 +450,7 @@ TEST(Lex, QuotesOperandsInDoubleQuotesAsBashDoes) {
 TEST(Lex, ReadsCommandSubstitutions) {
   const Case cases[] = {
       {R"sh(echo $(ls "a)") `b` <(c) >(d) x<(e))sh",
-       {R"sh(L'echo' C'ls "a)"' C'b' C'c' C'd' L'x'+C'e')sh"}},
+       {R"sh(L'echo' C'ls "a)"' C'b' P'c' P'd' L'x'+P'e')sh"}},
       // the ) of a pattern does not close the substitution
       {"echo $(case x in a) echo y;; esac) z", {"L'echo' C'case x in a) echo y;; esac' L'z'"}},
       {"echo $(case x in (a) echo y;; esac) z", {"L'echo' C'case x in (a) echo y;; esac' L'z'"}},
@@ -471,7 +492,7 @@ TEST(Lex, ReadsRedirections) {
       {"echo a 2> err 2 >out", {"L'echo' L'a' L'2' >L'err' >L'out'"}},
       // {name} before an operator names a descriptor
       {"exec {fd}>file {x}<y", {"L'exec' >L'file' <L'y'"}},
-      {R"sh(cat <<<"$x" < <(a))sh", {"L'cat' <<<D($x) <C'a'"}},
+      {R"sh(cat <<<"$x" < <(a))sh", {"L'cat' <<<D($x) <P'a'"}},
       // a redirection with no target is left out
       {"echo > ; echo <", {"L'echo'", "L'echo'"}},
       {R"sh(a >$f <"$g" 2>&$n)sh", {"L'a' >$f <D($g) >$n"}},

@@ -25,6 +25,9 @@ constexpr std::size_t kNpos = std::string_view::npos;
 constexpr std::size_t kScanBudgetFactor = 16;
 constexpr std::size_t kScanBudgetFloor = 4096;
 
+// A loop whose head command is not read yet.
+constexpr std::size_t kNoLoopHead = static_cast<std::size_t>(-1);
+
 enum class BlockKind : std::uint8_t { kBrace, kParen, kIf, kLoop, kCase, kCount };
 
 // Where a compound command stands in its head: for NAME in WORDS; case WORD
@@ -45,6 +48,13 @@ struct Block {
   bool function_body;
   // How many commands the script had when the block opened.
   std::size_t first_command;
+  // A for loop over words ("for", not "select" or "for ((…))"): where its
+  // head command stands once read, whether its body opened with "do", and
+  // whether it is a { } body that its "}" closes.
+  bool for_words = false;
+  std::size_t loop_head = kNoLoopHead;
+  bool has_do = false;
+  bool brace_body = false;
 };
 
 // The text of a word made of one unquoted literal part, or null.
@@ -153,7 +163,8 @@ struct ScriptState {
   bool accept_assignments = true;
 
   bool CurrentEmpty() const {
-    return current.words.empty() && current.assignments.empty() && current.redirects.empty();
+    return current.words.empty() && current.assignments.empty() && current.redirects.empty() &&
+           !current.loop;
   }
   Block* Top() { return blocks.empty() ? nullptr : &blocks.back(); }
   bool TopIs(BlockKind kind, Phase phase) const {
@@ -191,6 +202,7 @@ struct ScriptState {
       blocks.pop_back();
       --open[static_cast<std::size_t>(block.kind)];
       if (block.function_body) --function_depth;
+      CloseLoop(block);
       if (block.kind == kind) {
         closed = out->size() > block.first_command;
         return true;
@@ -212,10 +224,22 @@ struct ScriptState {
     blocks.back().phase = Phase::kCasePattern;
   }
 
+  // A loop's end was read: its head learns how many commands its body has.
+  void CloseLoop(const Block& block) {
+    if (block.kind != BlockKind::kLoop || block.loop_head == kNoLoopHead) return;
+    LoopHead& head = *(*out)[block.loop_head].loop;
+    head.body = out->size() - block.loop_head - 1;
+    head.closed = true;
+  }
+
   // A ";", "&" or newline ends the head of a for loop.
   void AfterSeparator(bool newline) {
     Block* top = Top();
     if (top == nullptr || top->kind != BlockKind::kLoop) return;
+    if (top->for_words && top->loop_head == kNoLoopHead && out->size() == top->first_command + 1 &&
+        out->back().loop) {
+      top->loop_head = top->first_command;
+    }
     if (top->phase == Phase::kLoopList ||
         (!newline && (top->phase == Phase::kLoopName || top->phase == Phase::kLoopIn))) {
       top->phase = Phase::kBody;
@@ -367,12 +391,33 @@ void Lexer::OnWord(ScriptState& st) {
       cur.words.push_back(std::move(word));
       return;
     case Phase::kLoopName:
-      cur.words.push_back(std::move(word));
       top->phase = Phase::kLoopIn;
+      if (top->for_words) {
+        // The head command holds the loop's name; its words are the list.
+        cur.loop = LoopHead{text != nullptr ? *text : std::string()};
+        return;
+      }
+      cur.words.push_back(std::move(word));
       return;
     case Phase::kLoopIn:
+      if (top->for_words && is("in")) {
+        if (top->loop_head != kNoLoopHead) {
+          // for NAME, a newline, then in: the head read so far goes on.
+          cur = std::move(st.out->back());
+          st.out->pop_back();
+          top->loop_head = kNoLoopHead;
+        }
+        if (!cur.loop) cur.loop = LoopHead{};
+        cur.loop->has_list = true;
+        top->phase = Phase::kLoopList;
+        return;
+      }
       if (is("in") || is("do")) {
         st.End(Joint::kSequence);
+        if (top->for_words && st.out->size() == top->first_command + 1) {
+          top->loop_head = top->first_command;
+        }
+        top->has_do = is("do");
         top->phase = is("in") ? Phase::kLoopList : Phase::kBody;
         return;
       }
@@ -398,10 +443,20 @@ void Lexer::OnWord(ScriptState& st) {
 }
 
 bool Lexer::ReservedWord(ScriptState& st, const std::string& text) {
+  Block* top = st.Top();
   if (text == "{") {
+    // for NAME in WORDS; { …; }: the braces are the loop's body.
+    if (top != nullptr && top->for_words && top->loop_head != kNoLoopHead && !top->has_do &&
+        st.out->size() == top->loop_head + 1) {
+      top->brace_body = true;
+    }
     st.Push(BlockKind::kBrace, Phase::kBody);
   } else if (text == "}") {
-    st.PopTo(BlockKind::kBrace);
+    if (st.PopTo(BlockKind::kBrace) && st.Top() != nullptr && st.Top()->brace_body) {
+      st.PopTo(BlockKind::kLoop);
+    }
+  } else if (text == "do") {
+    if (top != nullptr && top->kind == BlockKind::kLoop) top->has_do = true;
   } else if (text == "if") {
     st.Push(BlockKind::kIf, Phase::kBody);
   } else if (text == "fi") {
@@ -410,6 +465,7 @@ bool Lexer::ReservedWord(ScriptState& st, const std::string& text) {
     st.Push(BlockKind::kLoop, Phase::kBody);
   } else if (text == "for" || text == "select") {
     st.Push(BlockKind::kLoop, Phase::kLoopName);
+    st.Top()->for_words = text == "for";
   } else if (text == "done") {
     st.PopTo(BlockKind::kLoop);
   } else if (text == "case") {
@@ -420,7 +476,7 @@ bool Lexer::ReservedWord(ScriptState& st, const std::string& text) {
     st.after_time = true;
   } else if (text == "function") {
     st.expect_function_name = true;
-  } else if (text != "then" && text != "else" && text != "elif" && text != "do" && text != "!" &&
+  } else if (text != "then" && text != "else" && text != "elif" && text != "!" &&
              text != "coproc") {
     return false;
   }

@@ -285,6 +285,7 @@ void Lexer::ReadParts(Context context, std::vector<WordPart>& parts, char stop) 
           if (Peek(1) != '(') return;
           pos_ += 2;  // <(…) and >(…)
           parts.push_back(Substitution());
+          parts.back().process = true;
           continue;
         }
         break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ struct WordPart {
   std::string text;
   // kDoubleQuoted: the parts inside. kArithmetic: the expression.
   std::vector<WordPart> parts;
+  // kCommandSubstitution: <(…) or >(…), which expand to the name of a pipe
+  // rather than to the output.
+  bool process = false;
   // kParameter only.
   ParameterBox parameter;
 };
@@ -175,9 +179,22 @@ enum class Joint : std::uint8_t {
   kOr,        // ||
 };
 
+// The head of a for loop over words: `variable` takes each word of the head
+// command's words in turn, for the `body` commands that follow the head.
+// `has_list` is false for "for name do …", which loops over "$@".
+struct LoopHead {
+  std::string variable;
+  bool has_list = false;
+  // Whether the loop's end was read (done, or the } of a { } body), so that
+  // `body` counts all of it.
+  bool closed = false;
+  std::size_t body = 0;
+};
+
 // A simple command: its assignments, its words and its redirections. Words
 // of compound commands (if, for, while, case, { }, ( ), function bodies) are
-// read as the simple commands inside them.
+// read as the simple commands inside them; a for loop over words has a head
+// command of its own.
 struct Command {
   std::vector<Assignment> assignments;
   std::vector<Word> words;
@@ -186,6 +203,8 @@ struct Command {
   // Inside a function body, where $1, $@ and the like are the function's
   // arguments and not known.
   bool in_function = false;
+  // Set on the head of a for loop over words (for NAME [in WORDS]).
+  std::optional<LoopHead> loop;
 };
 
 struct Script {
