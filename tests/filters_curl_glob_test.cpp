@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// curl's globbing of its URL arguments. The expected URLs were taken from curl 7.88
-// (-w '%{url_effective}' on file:// URLs); the last test asks the curl on
+// curl's globbing of its URL arguments and the finding of those arguments
+// among a curl command's words. The expected URLs were taken from curl 7.88
+// (-w '%{url_effective}' on file:// URLs); the last tests ask the curl on
 // this machine again, on file:// URLs only, so that nothing reaches a network.
 
 #include <gtest/gtest.h>
@@ -135,6 +136,68 @@ TEST(CurlGlobTest, KeepsTheFirstUrlsUpToTheBound) {
   EXPECT_EQ(ExpandCurlGlob("x/{a,b,c}", 0), Urls{});
 }
 
+struct WordsCase {
+  Words words;
+  std::vector<std::size_t> urls;
+  bool globbing = true;
+};
+
+TEST(CurlUrlWordsTest, FindsOperandsAndUrlValues) {
+  const std::vector<WordsCase> cases = {
+      {{"curl", "http://a/"}, {1}},
+      {{"/usr/bin/curl", "http://a/", "http://b/"}, {1, 2}},
+      {{"curl", "-o", "out", "-H", "X: y", "-d", "d", "-X", "POST", "http://a/"}, {9}},
+      {{"curl", "-u", "u:p", "-A", "agent", "-e", "http://referer/", "-b", "c", "-F", "f=1", "-w",
+        "%{url_effective}", "-x", "http://proxy/", "http://a/"},
+       {15}},
+      {{"curl", "--data-urlencode", "a=b", "--header", "h", "--max-time", "5", "http://a/"}, {7}},
+      {{"curl", "-sSLo", "file", "http://a/"}, {3}},
+      {{"curl", "-sofile", "http://a/"}, {2}},
+      {{"curl", "-sS", "http://a/"}, {2}},
+      {{"curl", "--url", "http://a/", "http://b/"}, {2, 3}},
+      {{"curl", "--url", "-x"}, {2}},
+      {{"curl", "--", "-x", "--url"}, {2, 3}},
+      // Long names in any case, and cut to a prefix that names one option.
+      {{"curl", "--URL", "http://a/"}, {2}},
+      {{"curl", "--max-t", "5", "--user-ag", "agent", "http://a/"}, {5}},
+      {{"curl", "--no-buffer", "--no-progress-meter", "http://a/"}, {3}},
+      // curl stops at an option it does not know or cannot tell; the words
+      // after it are still looked at.
+      {{"curl", "--frobnicate", "http://a/"}, {2}},
+      {{"curl", "--out", "file", "http://a/"}, {2, 3}},
+      {{"curl", "--no-output", "file", "http://a/"}, {2, 3}},
+      {{"curl", "-o"}, {}},
+      {{"wget", "http://a/"}, {}},
+      {{"curlx", "http://a/"}, {}},
+      {{"curl"}, {}},
+  };
+  for (const WordsCase& test : cases) {
+    const CurlUrlWords found = FindCurlUrlWords(test.words);
+    EXPECT_EQ(found.indices, test.urls) << ::testing::PrintToString(test.words);
+    EXPECT_TRUE(found.globbing) << ::testing::PrintToString(test.words);
+  }
+}
+
+TEST(CurlUrlWordsTest, GlobOffByOperation) {
+  const std::vector<WordsCase> cases = {
+      {{"curl", "-g", "http://a/{b}"}, {2}, false},
+      {{"curl", "http://a/{b}", "--globoff"}, {1}, false},
+      {{"curl", "-sgL", "http://a/{b}"}, {2}, false},
+      {{"curl", "--glob", "http://a/{b}"}, {2}, false},
+      {{"curl", "-g", "--no-globoff", "http://a/{b}"}, {3}, true},
+      {{"curl", "-o", "-g", "http://a/{b}"}, {3}, true},
+      // --next starts an operation of its own options, once this one has a URL.
+      {{"curl", "-g", "http://a/", "--next", "http://b/{c}"}, {2, 4}, true},
+      {{"curl", "-g", "http://a/", "-:", "-g", "http://b/"}, {2, 5}, false},
+      {{"curl", "-g", "--next", "http://b/{c}"}, {3}, false},
+  };
+  for (const WordsCase& test : cases) {
+    const CurlUrlWords found = FindCurlUrlWords(test.words);
+    EXPECT_EQ(found.indices, test.urls) << ::testing::PrintToString(test.words);
+    EXPECT_EQ(found.globbing, test.globbing) << ::testing::PrintToString(test.words);
+  }
+}
+
 // The machine's curl, asked to print the URL of every transfer it makes. The
 // URLs are file:// ones of a folder that does not exist, and --proto =file
 // refuses every other scheme, so curl opens no network connection and reads
@@ -226,6 +289,36 @@ TEST(CurlGlobDifferentialTest, MatchesTheMachinesCurl) {
     Urls ours = ExpandCurlGlob(url, kMaxCurlGlobUrls);
     if (ours.empty() && curl.status != kCurlMalformedUrl) ours = {url};
     EXPECT_EQ(Lines(curl.out), ours) << glob << ": curl exits " << curl.status;
+  }
+}
+
+TEST(CurlUrlWordsDifferentialTest, MatchesTheMachinesCurl) {
+  if (!RunCurl({"--version"}).started) GTEST_SKIP() << "no curl here";
+  const std::string a = Cat({kFilePrefix, "a"});
+  const std::string b = Cat({kFilePrefix, "b"});
+  const std::string v = Cat({kFilePrefix, "value"});
+  const std::vector<Words> cases = {
+      {a, b},
+      {"-H", v, "-d", v, "-A", v, "-e", v, "-X", "GET", a},
+      {"-sSLo", "/dev/null", a, "-Ho", v, b},
+      {"-o", "/dev/null", "--url", a, "--header", v, b},
+      {"--max-t", "5", "--user-ag", v, "--URL", a},
+      {"--no-buffer", "--data-raw", v, "--write-out", "%{url_effective}\\n", a},
+      {"-g", Cat({a, "{x}"}), "--globoff", Cat({b, "[1-2]"})},
+      {"-gs", "--no-globoff", Cat({b, "[1-2]"})},
+      {"--", a, b},
+  };
+  for (const Words& args : cases) {
+    Words words = {"curl"};
+    words.insert(words.end(), args.begin(), args.end());
+    const CurlUrlWords found = FindCurlUrlWords(words);
+    Urls ours;
+    for (const std::size_t index : found.indices) {
+      Urls expanded = found.globbing ? ExpandCurlGlob(words[index], kMaxCurlGlobUrls) : Urls{};
+      if (expanded.empty()) expanded = {words[index]};
+      ours.insert(ours.end(), expanded.begin(), expanded.end());
+    }
+    EXPECT_EQ(Lines(RunCurl(args).out), ours) << ::testing::PrintToString(args);
   }
 }
 
