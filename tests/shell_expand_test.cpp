@@ -31,12 +31,12 @@ std::string Show(const Field& field) {
 // in brackets.
 class Recorder : public ExpansionSink {
  public:
-  void OnCommand(const ExpandedCommand& command, int depth) override {
+  void OnCommand(const ExpandedCommand& command, int depth, std::string_view) override {
     text += std::to_string(depth);
     for (const Field& word : command.words) text += " [" + Show(word) + "]";
     text += "\n";
   }
-  void OnValue(const Field&, int) override {}
+  void OnValue(const Field&, int, std::string_view) override {}
   std::string text;
 };
 
@@ -95,6 +95,20 @@ TEST(ShellExpandTest, KnowsWhatTheScriptSets) {
       {"declare -A m; m=(k v); echo ${m[k]}", "0 [echo] [<?>]"},
       {"((n=2+3)); echo $n", "0 [echo] [5]"},
       {"echo ${REGISTRY:-gcr.io/x}", "0 [echo] [gcr.io/x]"},
+      // What a pipeline writes, a script of several commands, printf -v.
+      {"u=$(echo x.example | rev); curl $u", "0 [curl] [elpmaxe.x]"},
+      {"u=$(a=evil; echo $a; echo .example); echo $u", "0 [echo] [evil] [.example]"},
+      {"u=$(echo x; curl y); echo $u", "0 [echo] [<?>]"},
+      {"u=$(echo x > f); echo $u", "0 [echo] [<?>]"},
+      {"printf -v u '%s.%s' evil example; curl $u", "0 [curl] [evil.example]"},
+      // A loop over literal words that only assigns and writes is unrolled;
+      // any other loop leaves what it sets unknown.
+      {"u=; for i in a b c; do u+=$i; done; echo $u $i", "0 [echo] [abc] [c]"},
+      {"u=; for i in a b; do u+=$i; v=1; done; echo $u$v", "0 [echo] [ab1]"},
+      {"u=$(for i in e v; do printf %s $i; done); echo $u", "0 [echo] [ev]"},
+      {"u=; for i in a b; do u+=$i; curl x; done; echo $u", "0 [echo] [<?>]"},
+      {"for i in $x; do u+=$i; done; echo $u$i", "0 [echo] [<?><?>]"},
+      {"for i; do u+=$i; done; echo $i", "0 [echo] [<?>]"},
       // A byte that continues no character is one of its own, beside ASCII.
       {"v=$'\\x01\\xa1cdn.org\\xc3\\xa9'; echo ${v/cdn/api} ${#v}",
        "0 [echo] [\x01\xa1"
@@ -150,7 +164,7 @@ TEST(ShellExpandTest, BoundsTheTextItMakesAndSaysSo) {
   for (const std::string& script : {doubling, repeated}) {
     const DerivedWords derived = DeriveAllWords(script);
     std::size_t bytes = 0;
-    for (const std::string& word : derived.words) bytes += word.size();
+    for (const DerivedWord& word : derived.words) bytes += word.text.size();
     EXPECT_LE(bytes, kDerivedBytesFactor * script.size());
     EXPECT_FALSE(derived.complete) << script.substr(0, 40);
   }

@@ -129,8 +129,10 @@ void PrintList(std::string_view label, const std::vector<std::string>& items, st
 }
 
 // The line under a URL found only in a shell's word: this label, then the
-// word.
+// word, then what made it from literal text (filters, curl's globbing), if
+// anything did.
 constexpr std::string_view kDerivedWordLabel = "from the shell's word ";
+constexpr std::string_view kDecodedLabel = " through ";
 constexpr std::string_view kDerivedWordIndent = "    ";
 
 // The URLs, one a line; one found only in a shell's word is followed by a
@@ -143,6 +145,10 @@ void PrintUrls(const std::vector<ExtractedUrl>& found, std::string& out) {
     out += kDerivedWordIndent;
     out += kDerivedWordLabel;
     out += Quoted(url.word);
+    if (!url.via.empty()) {
+      out += kDecodedLabel;
+      out += Quoted(url.via);
+    }
     out += '\n';
   }
 }

@@ -49,6 +49,10 @@ struct Filter {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
 };
 
+// Whether `name` (a path counts by its last component) is the name of a
+// command that RecognizeFilter may take for a filter.
+bool IsFilterName(std::string_view name);
+
 // The filter a command is, from the words the shell made of it: words[0]
 // the command's name (a path counts by its last component), the rest its
 // options and operands. No value for a command that is no filter modelled

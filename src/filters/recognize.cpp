@@ -12,6 +12,7 @@
 #include "filters/filter.h"
 #include "filters/options.h"
 #include "text/ascii.h"
+#include "text/path_name.h"
 
 namespace ostrel::filters {
 namespace {
@@ -110,12 +111,17 @@ constexpr std::array<std::pair<std::string_view, Recognizer>, 5> kCommands = {{
 
 }  // namespace
 
+bool IsFilterName(std::string_view name) {
+  const std::string_view command = path_name::LastComponent(name);
+  for (const auto& entry : kCommands) {
+    if (entry.first == command) return true;
+  }
+  return false;
+}
+
 std::optional<Filter> RecognizeFilter(const std::vector<std::string>& words) {
   if (words.empty()) return std::nullopt;
-  std::string_view name = words[0];
-  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  const std::string_view name = path_name::LastComponent(words[0]);
   for (const auto& [command, recognizer] : kCommands) {
     if (name == command) return recognizer(Args(words).subspan(1));
   }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "shell/as_written.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "shell/command_output.h"
 #include "text/ascii.h"
 
 namespace ostrel::shell {
@@ -13,8 +15,14 @@ constexpr std::string_view kWordEnds = " \t\n;&|()<>";
 // After "$", the bytes that start an expansion whose value the expander may
 // know: ${…}, $(…), $((…)), $[…], $'…', $"…", $@, $*, $#, $0…$9.
 constexpr std::string_view kKnowableExpansions = "{([\'\"@*#0123456789";
-// Commands that set or unset a variable without writing "name=".
-constexpr std::string_view kSettingCommands[] = {"read", "unset"};
+// Commands that set or unset a variable without writing "name=": for sets
+// its loop's, printf -v the one it names.
+constexpr std::string_view kSettingCommands[] = {"read", "unset", "for", "printf"};
+// Where a command's standard input may be text the pass computes: after a
+// pipe, from a here-string or here-document, from a process substitution.
+constexpr std::string_view kInputOperators = "|<";
+// curl expands [1-3] ranges in its URLs itself.
+constexpr std::string_view kGlobbingCommand = "curl";
 // $BASH names the shell itself.
 constexpr std::string_view kShellVariable = "BASH";
 // The most names after "$" that are looked up; past it the text is read.
@@ -90,13 +98,30 @@ bool BraceMayExpand(std::string_view text, std::size_t at) {
   return rest.find(',') != std::string_view::npos || rest.find("..") != std::string_view::npos;
 }
 
+// Whether a word of the text names a command whose output the pass
+// computes (echo, printf, base64, rev and the other filters): in a text
+// that feeds a command's input, its output may be text to read again.
+bool HasComputedOutput(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(kWordEnds, at), text.size());
+    if (end > at && MayWriteComputedText(text.substr(at, end - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool WordsAreAsWritten(std::string_view text) {
+  if (text.find_first_of(kInputOperators) != std::string_view::npos && HasComputedOutput(text)) {
+    return false;
+  }
   int names_looked_up = 0;
   int setting_command = -1;  // not yet looked for
   bool braces_looked_at = false;
   const bool brackets = text.find('[') != std::string_view::npos;
+  if (brackets && HasWord(text, kGlobbingCommand)) return false;
   for (std::size_t i = text.find_first_of("\\'\"$`{"); i != std::string_view::npos;
        i = text.find_first_of("\\'\"$`{", i + 1)) {
     switch (text[i]) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/path_name.h"
+
 namespace ostrel::shell {
 namespace {
 
@@ -45,11 +47,6 @@ bool Contains(const Table& table, std::string_view name) {
   return std::binary_search(table.begin(), table.end(), name);
 }
 
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 const Wrapper* FindWrapper(std::string_view name) {
   const auto it = std::lower_bound(kWrappers.begin(), kWrappers.end(), name,
                                    [](const Wrapper& w, std::string_view n) { return w.name < n; });
@@ -61,69 +58,11 @@ bool IsAssignmentWord(std::string_view word) {
   return equals != std::string_view::npos && equals > 0 && word.find_first_of("/-") > equals;
 }
 
-// echo's words as it prints them; no value where an escape would be
-// interpreted.
-std::optional<std::string> EchoOutput(const std::vector<Field>& words) {
-  std::size_t i = 1;
-  bool newline = true;
-  bool escapes = false;
-  for (; i < words.size(); ++i) {
-    const std::string& word = words[i].pieces.front();
-    if (word.size() < 2 || word[0] != '-' ||
-        word.find_first_not_of("neE", 1) != std::string::npos) {
-      break;
-    }
-    if (word.find('n') != std::string::npos) newline = false;
-    if (word.find('e') != std::string::npos) escapes = true;
-  }
-  std::string out;
-  for (std::size_t first = i; i < words.size(); ++i) {
-    if (i > first) out += ' ';
-    out += words[i].pieces.front();
-  }
-  if (escapes && out.find('\\') != std::string::npos) return std::nullopt;
-  if (newline) out += '\n';
-  return out;
-}
-
-// printf of a format that holds only %s, %% and \n, used again for the
-// words left over as printf does.
-std::optional<std::string> PrintfOutput(const std::vector<Field>& words) {
-  if (words.size() < 2) return std::nullopt;
-  const std::string& format = words[1].pieces.front();
-  std::string out;
-  std::size_t arg = 2;
-  do {
-    bool used = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-      const char c = format[i];
-      if (c == '\\') {
-        if (i + 1 >= format.size() || format[i + 1] != 'n') return std::nullopt;
-        out += '\n';
-        ++i;
-      } else if (c == '%') {
-        if (i + 1 >= format.size()) return std::nullopt;
-        if (format[i + 1] == '%') {
-          out += '%';
-        } else if (format[i + 1] == 's') {
-          if (arg < words.size()) out += words[arg++].pieces.front();
-          used = true;
-        } else {
-          return std::nullopt;
-        }
-        ++i;
-      } else {
-        out += c;
-      }
-    }
-    if (!used) break;
-  } while (arg < words.size());
-  return out;
-}
-
 }  // namespace
 
-bool IsShellName(std::string_view name) { return Contains(kShells, BaseName(name)); }
+bool IsShellName(std::string_view name) {
+  return Contains(kShells, path_name::LastComponent(name));
+}
 
 bool IsDeclaration(std::string_view name) { return Contains(kDeclarations, name); }
 
@@ -156,17 +95,6 @@ std::optional<std::size_t> WrappedCommand(const std::vector<Field>& words, std::
     }
     return i;
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> LiteralOutput(const std::vector<Field>& words) {
-  if (words.empty()) return std::nullopt;
-  for (const Field& word : words) {
-    if (!word.Known()) return std::nullopt;
-  }
-  const std::string& name = words[0].pieces.front();
-  if (name == "echo") return EchoOutput(words);
-  if (name == "printf") return PrintfOutput(words);
   return std::nullopt;
 }
 

@@ -28,10 +28,6 @@ bool ShellLongOptionTakesArgument(std::string_view option);
 // command's name stands; no value otherwise or when it cannot be told.
 std::optional<std::size_t> WrappedCommand(const std::vector<Field>& words, std::size_t at);
 
-// What a command writes when it is an echo or a printf of known words that
-// the expander can compute; no value for any other command.
-std::optional<std::string> LiteralOutput(const std::vector<Field>& words);
-
 }  // namespace ostrel::shell
 
 #endif  // OSTREL_SHELL_COMMAND_NAMES_H_

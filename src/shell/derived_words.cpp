@@ -6,10 +6,14 @@
 #include <unordered_set>
 
 #include "shell/as_written.h"
+#include "shell/curl_urls.h"
 #include "shell/expand.h"
 
 namespace ostrel::shell {
 namespace {
+
+// Between the decoding of a text and the globbing of a curl command in it.
+constexpr std::string_view kViaJoint = ", then ";
 
 // Words up to this size are looked for in the text with a plain search.
 constexpr std::size_t kShortWordBytes = 64;
@@ -27,19 +31,25 @@ class WordCollector : public ExpansionSink {
   explicit WordCollector(std::string_view text)
       : text_(text), budget_(kDerivedBytesFactor * text.size()) {}
 
-  void OnCommand(const ExpandedCommand& command, int) override {
-    for (const Field& word : command.words) AddField(word);
+  void OnCommand(const ExpandedCommand& command, int, std::string_view via) override {
+    for (const Field& word : command.words) AddField(word, via);
+    const std::vector<std::string> globbed = CurlGlobUrls(command);
+    if (globbed.empty()) return;
+    std::string glob_via(via);
+    if (!glob_via.empty()) glob_via += kViaJoint;
+    glob_via += kCurlGlobbing;
+    for (const std::string& url : globbed) Add(url, glob_via);
   }
-  void OnValue(const Field& value, int) override { AddField(value); }
+  void OnValue(const Field& value, int, std::string_view via) override { AddField(value, via); }
 
   DerivedWords Take(bool read_whole) { return {std::move(words_), read_whole && !dropped_}; }
 
  private:
-  void AddField(const Field& field) {
-    for (const std::string& piece : field.pieces) Add(piece);
+  void AddField(const Field& field, std::string_view via) {
+    for (const std::string& piece : field.pieces) Add(piece, via);
   }
 
-  void Add(const std::string& word) {
+  void Add(const std::string& word, std::string_view via) {
     if (!MayHoldAddress(word) || seen_.count(word) != 0 || Held(word)) return;
     if (word.size() > budget_) {
       dropped_ = true;
@@ -47,7 +57,7 @@ class WordCollector : public ExpansionSink {
     }
     seen_.insert(word);
     budget_ -= word.size();
-    words_.push_back(word);
+    words_.push_back({word, std::string(via)});
   }
 
   std::string_view text_;
@@ -63,7 +73,7 @@ class WordCollector : public ExpansionSink {
 
   std::unordered_set<std::string> seen_;
   bool dropped_ = false;
-  std::vector<std::string> words_;
+  std::vector<DerivedWord> words_;
 };
 
 }  // namespace
@@ -81,6 +91,10 @@ DerivedWords DeriveAllWordsUnskipped(std::string_view text) {
   return collector.Take(read);
 }
 
-std::vector<std::string> DeriveWords(std::string_view text) { return DeriveAllWords(text).words; }
+std::vector<std::string> DeriveWords(std::string_view text) {
+  std::vector<std::string> words;
+  for (DerivedWord& word : DeriveAllWords(text).words) words.push_back(std::move(word.text));
+  return words;
+}
 
 }  // namespace ostrel::shell

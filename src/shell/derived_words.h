@@ -25,11 +25,18 @@ inline constexpr std::size_t kMaxReadTextBytes = std::size_t{1} << 20;
 // known pieces. Pure: runs nothing, reads no environment or file.
 std::vector<std::string> DeriveWords(std::string_view text);
 
+// One derived word, and the filters that decoded the text it came from
+// ("base64 -d | gunzip"; empty when no filter made it).
+struct DerivedWord {
+  std::string text;
+  std::string via;
+};
+
 // The derived words, and whether they are all of them: false when a bound
 // (the depth, the bytes) left some unread, so that a caller can refuse what
 // it could not read whole rather than let padding hide a word.
 struct DerivedWords {
-  std::vector<std::string> words;
+  std::vector<DerivedWord> words;
   bool complete = true;
 };
 DerivedWords DeriveAllWords(std::string_view text);

@@ -52,11 +52,13 @@ class ExpansionSink {
  public:
   virtual ~ExpansionSink() = default;
   // A command after expansion; `depth` is 0 for the text itself, 1 for a
-  // script it runs inside itself, and so on.
-  virtual void OnCommand(const ExpandedCommand& command, int depth) = 0;
+  // script it runs inside itself, and so on. `via` names the filters that
+  // decoded the script it stands in ("base64 -d | gunzip"), empty when the
+  // script was written as it is.
+  virtual void OnCommand(const ExpandedCommand& command, int depth, std::string_view via) = 0;
   // A value that is no command word: an assignment's, a redirection's, a
-  // here-document's.
-  virtual void OnValue(const Field& value, int depth) = 0;
+  // here-document's, or text that filters decoded and nothing ran.
+  virtual void OnValue(const Field& value, int depth, std::string_view via) = 0;
 };
 
 // Expands the script and the scripts inside it down to `max_depth`, giving

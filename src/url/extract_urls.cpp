@@ -27,7 +27,8 @@ void AddWrittenUrls(const std::vector<std::string>& strings, UrlCollector& colle
     if (collector.Full()) break;
   }
   for (std::string& form : collector.TakeAlternateForms()) collector.Add(std::move(form));
-  for (std::size_t i = 0; i < collector.Size(); ++i) out.push_back({collector.At(i), false, {}});
+  for (std::size_t i = 0; i < collector.Size(); ++i)
+    out.push_back({collector.At(i), false, {}, {}});
 }
 
 // The URLs of the words a shell makes of the strings, after the written
@@ -37,18 +38,18 @@ void AddWrittenUrls(const std::vector<std::string>& strings, UrlCollector& colle
 // Returns whether every string's words were read whole.
 bool AddDerivedUrls(const std::vector<std::string>& strings, UrlCollector& collector,
                     std::vector<ExtractedUrl>& out) {
-  std::vector<std::string> alternate_words;
+  std::vector<shell::DerivedWord> alternate_words;
   std::vector<std::string> alternate_forms;
   bool read_whole = true;
   for (const std::string& text : strings) {
     if (collector.Full()) break;
     shell::DerivedWords derived = shell::DeriveAllWords(text);
     read_whole = read_whole && derived.complete;
-    for (std::string& word : derived.words) {
+    for (shell::DerivedWord& word : derived.words) {
       const std::size_t before = collector.Size();
-      FindUrls(word, collector);
+      FindUrls(word.text, collector);
       for (std::size_t i = before; i < collector.Size(); ++i) {
-        out.push_back({collector.At(i), true, word});
+        out.push_back({collector.At(i), true, word.text, word.via});
       }
       for (std::string& form : collector.TakeAlternateForms()) {
         alternate_forms.push_back(std::move(form));
@@ -60,7 +61,9 @@ bool AddDerivedUrls(const std::vector<std::string>& strings, UrlCollector& colle
   for (std::size_t i = 0; i < alternate_forms.size(); ++i) {
     const std::size_t before = collector.Size();
     collector.Add(std::move(alternate_forms[i]));
-    if (collector.Size() > before) out.push_back({collector.At(before), true, alternate_words[i]});
+    if (collector.Size() > before) {
+      out.push_back({collector.At(before), true, alternate_words[i].text, alternate_words[i].via});
+    }
   }
   return read_whole;
 }

@@ -28,6 +28,9 @@ struct ExtractedUrl {
   // from the string as written; `word` is then that word.
   bool derived = false;
   std::string word;
+  // The filters that decoded the text the word came from, in pipeline
+  // order ("base64 -d | gunzip"); empty when none did.
+  std::string via;
 };
 
 // ExtractUrls, with where each address came from; the same addresses in the
