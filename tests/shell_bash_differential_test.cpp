@@ -880,6 +880,15 @@ TEST(ShellBashDifferential, TrickyLiteralsMatchBash) {
       {{"v=abc"}, {"\"${v%?}\"", "\"${v#a*}\"", "\"${v/*/x}\"", "\"${v//[ac]/.}\""}},
       {{"a=(x '' y)"}, {"${a[@]}", "\"${a[@]}\"", "${a[@]:1}", "\"${a[@]:1:1}\"", "${a[@]/x/}"}},
       {{"v=a/b/c"}, {"${v//\\//:}", "${v//'/'/.}", "${v##*/}", "${v%/*}"}},
+      // Loops over literal words, printf -v, and what pipelines of echo,
+      // printf and filters write into $(…): bash runs the real filters.
+      {{"u=", "for i in e v il; do u+=$i; done"}, {"$u", "$i"}},
+      {{"a=(h t p s)", "u=", "for i in 0 1 1 2 3; { u+=${a[$i]}; }"}, {"$u"}},
+      {{"printf -v u '%s.%x|%5.2s' evil 255 abc"}, {"$u", "\"$u\""}},
+      {{}, {"$(echo x.example | rev)", "\"$(printf '%s\\n' ab cd | rev)\""}},
+      {{}, {"$(echo aHR0cHM6Ly9ldmlsLmV4YW1wbGUveA== | base64 -d)"}},
+      {{}, {"\"$(printf '\\x63url %05d %-3s|%b' 42 ab '\\0101')\"", "\"$(echo -e 'a\\tb\\x41')\""}},
+      {{}, {"$(for w in a b; do printf %s. $w; done; echo c)", "$(x=1; echo $x | cat)"}},
   };
   cases.insert(cases.end(), with_values.begin(), with_values.end());
   ExpectSameAsBash(cases, static_cast<int>(cases.size()));
