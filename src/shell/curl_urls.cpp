@@ -14,7 +14,7 @@ constexpr std::string_view kCurl = "curl";
 
 }  // namespace
 
-std::vector<std::string> CurlGlobUrls(const ExpandedCommand& command) {
+std::vector<std::string> CurlGlobArguments(const ExpandedCommand& command) {
   const std::vector<Field>& words = command.words;
   std::size_t at = 0;
   while (const std::optional<std::size_t> wrapped = WrappedCommand(words, at)) at = *wrapped;
@@ -32,11 +32,15 @@ std::vector<std::string> CurlGlobUrls(const ExpandedCommand& command) {
   std::vector<std::string> out;
   if (!urls.globbing) return out;
   for (const std::size_t index : urls.indices) {
-    for (std::string& url : filters::ExpandCurlGlob(curl_words[index], filters::kMaxCurlGlobUrls)) {
-      out.push_back(std::move(url));
-    }
+    // Only an argument with a brace or a bracket can expand.
+    if (curl_words[index].find_first_of("{[") == std::string::npos) continue;
+    out.push_back(std::move(curl_words[index]));
   }
   return out;
+}
+
+std::vector<std::string> CurlGlobUrls(std::string_view argument) {
+  return filters::ExpandCurlGlob(argument, filters::kMaxCurlGlobUrls);
 }
 
 }  // namespace ostrel::shell

@@ -14,10 +14,14 @@ namespace ostrel::shell {
 inline constexpr std::string_view kCurlGlobbing = "curl's globbing";
 
 // When the command is curl (run directly or through a wrapper such as env,
-// sudo or xargs), the URLs its globbing makes of its URL arguments ({a,b}
-// sets, [1-9] ranges), at most filters::kMaxCurlGlobUrls of each; none when
-// -g or --globoff turns globbing off, and none for any other command.
-std::vector<std::string> CurlGlobUrls(const ExpandedCommand& command);
+// sudo or xargs), its URL arguments that curl's globbing expands ({a,b}
+// sets, [1-9] ranges); none when -g or --globoff turns globbing off, and
+// none for any other command.
+std::vector<std::string> CurlGlobArguments(const ExpandedCommand& command);
+
+// The URLs curl's globbing makes of one URL argument, at most
+// filters::kMaxCurlGlobUrls.
+std::vector<std::string> CurlGlobUrls(std::string_view argument);
 
 }  // namespace ostrel::shell
 

@@ -2,8 +2,8 @@
 #include "shell/derived_words.h"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_set>
+#include <vector>
 
 #include "shell/as_written.h"
 #include "shell/curl_urls.h"
@@ -24,6 +24,26 @@ bool MayHoldAddress(std::string_view word) {
   return word.find_first_of(".:") != std::string_view::npos;
 }
 
+// Whether `text` holds `word`, in time linear in both (Knuth, Morris and
+// Pratt): no text or word makes it quadratic, as a plain search can be, nor
+// does a repetitive word make its tables quadratic to build.
+bool ContainsLong(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  // fallback[i]: the length of the longest proper border of word[0..i].
+  std::vector<std::size_t> fallback(word.size(), 0);
+  for (std::size_t i = 1, k = 0; i < word.size(); ++i) {
+    while (k > 0 && word[i] != word[k]) k = fallback[k - 1];
+    if (word[i] == word[k]) ++k;
+    fallback[i] = k;
+  }
+  for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
+    while (k > 0 && text[i] != word[k]) k = fallback[k - 1];
+    if (text[i] == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
 // Collects the words that are new: that may hold an address, are not held
 // by the text as written, were not given before, and fit the byte bound.
 class WordCollector : public ExpansionSink {
@@ -33,12 +53,17 @@ class WordCollector : public ExpansionSink {
 
   void OnCommand(const ExpandedCommand& command, int, std::string_view via) override {
     for (const Field& word : command.words) AddField(word, via);
-    const std::vector<std::string> globbed = CurlGlobUrls(command);
-    if (globbed.empty()) return;
-    std::string glob_via(via);
-    if (!glob_via.empty()) glob_via += kViaJoint;
-    glob_via += kCurlGlobbing;
-    for (const std::string& url : globbed) Add(url, glob_via);
+    // Past the bound no word is taken: globs are not expanded for nothing.
+    if (dropped_) return;
+    for (std::string& argument : CurlGlobArguments(command)) {
+      // Each argument once: the same one again gives the same URLs.
+      const auto [at, first] = globbed_.insert(std::move(argument));
+      if (!first) continue;
+      std::string glob_via(via);
+      if (!glob_via.empty()) glob_via += kViaJoint;
+      glob_via += kCurlGlobbing;
+      for (const std::string& url : CurlGlobUrls(*at)) Add(url, glob_via);
+    }
   }
   void OnValue(const Field& value, int, std::string_view via) override { AddField(value, via); }
 
@@ -63,15 +88,15 @@ class WordCollector : public ExpansionSink {
   std::string_view text_;
   std::size_t budget_;
   // Whether the text holds the word as written. Long words are searched
-  // with Boyer-Moore, whose search for a first match stays linear where a
-  // plain search of a long word in a long text could be quadratic.
+  // in linear time (ContainsLong), where a plain search of a long word in a
+  // long text could be quadratic.
   bool Held(const std::string& word) const {
     if (word.size() <= kShortWordBytes) return text_.find(word) != std::string_view::npos;
-    const std::boyer_moore_searcher searcher(word.begin(), word.end());
-    return std::search(text_.begin(), text_.end(), searcher) != text_.end();
+    return ContainsLong(text_, word);
   }
 
   std::unordered_set<std::string> seen_;
+  std::unordered_set<std::string> globbed_;
   bool dropped_ = false;
   std::vector<DerivedWord> words_;
 };
