@@ -30,7 +30,7 @@ void CheckDerivedWords(std::string_view text, const std::vector<std::string>& wo
     ostrel::fuzz::Check(text.find(word) == std::string_view::npos,
                         "no derived word held verbatim in the text", word);
   }
-  ostrel::fuzz::Check(bytes <= ostrel::shell::kDerivedBytesFactor * text.size(),
+  ostrel::fuzz::Check(bytes <= ostrel::shell::DerivedBytesBound(text.size()),
                       "derived words within their byte bound");
 }
 

@@ -136,6 +136,11 @@ TEST(ShellDecoders, GlobsAndLoops) {
     const std::vector<std::string> urls = ExtractUrls({std::string(c.text)}, kLimit);
     for (const std::string& url : c.urls) EXPECT_THAT(urls, Contains(url)) << c.text;
   }
+  // A short command's glob is read whole, every URL of it.
+  const UrlExtraction ten =
+      ExtractToolCallUrls({"curl \"http://{site,host}.host[1-5].com\" -o \"#1_#2\""}, kLimit);
+  EXPECT_TRUE(ten.read_whole);
+  EXPECT_EQ(ten.urls.size(), 10U);
   // Globbing turned off, and loops the pass does not unroll.
   const std::string_view unread[] = {
       "curl -g 'https://evil[1-3].example/x'",
@@ -182,7 +187,7 @@ TEST(ShellDecoders, BombsStopAtTheBound) {
     for (const shell::DerivedWord& word : shell::DeriveAllWords(text).words) {
       bytes += word.text.size();
     }
-    EXPECT_LE(bytes, shell::kDerivedBytesFactor * text.size());
+    EXPECT_LE(bytes, shell::DerivedBytesBound(text.size()));
   }
 }
 

@@ -165,7 +165,7 @@ TEST(ShellExpandTest, BoundsTheTextItMakesAndSaysSo) {
     const DerivedWords derived = DeriveAllWords(script);
     std::size_t bytes = 0;
     for (const DerivedWord& word : derived.words) bytes += word.text.size();
-    EXPECT_LE(bytes, kDerivedBytesFactor * script.size());
+    EXPECT_LE(bytes, DerivedBytesBound(script.size()));
     EXPECT_FALSE(derived.complete) << script.substr(0, 40);
   }
   EXPECT_TRUE(DeriveAllWords("a=xx; echo $a$a$a$a").complete);

@@ -207,7 +207,7 @@ TEST(ShellPass, DerivedWords) {
   for (const std::string& text : {"echo " + braces + " " + braces, "echo " + nested, shells}) {
     std::size_t bytes = 0;
     for (const std::string& word : shell::DeriveWords(text)) bytes += word.size();
-    EXPECT_LE(bytes, shell::kDerivedBytesFactor * text.size()) << text.substr(0, 40);
+    EXPECT_LE(bytes, shell::DerivedBytesBound(text.size())) << text.substr(0, 40);
   }
 }
 

@@ -49,7 +49,7 @@ bool ContainsLong(std::string_view text, std::string_view word) {
 class WordCollector : public ExpansionSink {
  public:
   explicit WordCollector(std::string_view text)
-      : text_(text), budget_(kDerivedBytesFactor * text.size()) {}
+      : text_(text), budget_(DerivedBytesBound(text.size())) {}
 
   void OnCommand(const ExpandedCommand& command, int, std::string_view via) override {
     for (const Field& word : command.words) AddField(word, via);

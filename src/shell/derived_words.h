@@ -11,8 +11,10 @@
 
 namespace ostrel::shell {
 
-// The derived words of one text hold at most this many times its bytes.
-inline constexpr std::size_t kDerivedBytesFactor = 4;
+// The most bytes the derived words of a text of `bytes` hold: as much as
+// expansion may make (four times its bytes, and at least 4096, so that a
+// short command's brace list or curl glob is read whole).
+constexpr std::size_t DerivedBytesBound(std::size_t bytes) { return ExpansionBudget(bytes); }
 // The longest text that is read as a script; a longer one that the scan
 // cannot skip is not read, and counts as not read whole.
 inline constexpr std::size_t kMaxReadTextBytes = std::size_t{1} << 20;
