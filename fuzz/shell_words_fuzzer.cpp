@@ -82,7 +82,8 @@ std::string_view Origin(std::string_view url) {
 void CheckSkipHidesNothing(std::string_view text) {
   const std::vector<std::string> written = ostrel::ExtractWrittenUrls({std::string(text)}, kLimit);
   if (written.size() >= kLimit) return;
-  for (std::string word : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
+  for (ostrel::shell::DerivedWord& derived : ostrel::shell::DeriveAllWordsUnskipped(text).words) {
+    std::string& word = derived.text;
     // A word that starts with a URL is read with its line breaks removed,
     // which the same text inside a longer one is not: such readings are the
     // scheme pass's own, not words the scan hid.
