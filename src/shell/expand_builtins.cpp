@@ -78,7 +78,17 @@ std::optional<Stream> Expander::Writes(const std::vector<Field>& words, std::siz
     *in.use = InputUse::kRead;
   }
   if (cut) budget_.Exhaust();
-  if (!budget_.Take(out->bytes.size())) return std::nullopt;
+  // echo and printf are charged for what they write beyond their words,
+  // which expansion has charged already (printf's widths and reused
+  // formats); a filter for all it writes, so that a chain of filters
+  // copying its text along stays within the budget.
+  std::size_t charged = out->bytes.size();
+  if (WritesItsWords(texts.front())) {
+    std::size_t own = 0;
+    for (const std::string& text : texts) own += text.size();
+    charged = charged > own ? charged - own : 0;
+  }
+  if (!budget_.Take(charged)) return std::nullopt;
   return out;
 }
 
