@@ -22,10 +22,32 @@ FilterOutput ApplyFilter(const Filter& filter, std::string_view input, std::size
     case FilterKind::kBase32Decode:
       DecodeBase32(input, filter.ignore_garbage, out);
       break;
+    case FilterKind::kHexPlainDecode:
+      DecodePlainHex(input, out);
+      break;
+    case FilterKind::kHexDumpDecode:
+      DecodeHexDump(input, out);
+      break;
     case FilterKind::kReverseLines:
       ReverseLines(input, out);
       break;
-    default:
+    case FilterKind::kTranslate:
+      Translate(filter, input, out);
+      break;
+    case FilterKind::kCutCharacters:
+      CutCharacters(filter, input, out);
+      break;
+    case FilterKind::kHead:
+      Head(filter, input, out);
+      break;
+    case FilterKind::kTail:
+      Tail(filter, input, out);
+      break;
+    case FilterKind::kGunzip:
+      Gunzip(input, filter.force, out);
+      break;
+    case FilterKind::kBunzip2:
+      Bunzip2(input, out);
       break;
   }
   return std::move(out).Take();

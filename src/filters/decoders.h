@@ -20,7 +20,7 @@ void Translate(const Filter& filter, std::string_view input, BoundedOutput& out)
 void CutCharacters(const Filter& filter, std::string_view input, BoundedOutput& out);
 void Head(const Filter& filter, std::string_view input, BoundedOutput& out);
 void Tail(const Filter& filter, std::string_view input, BoundedOutput& out);
-void Gunzip(std::string_view input, BoundedOutput& out);
+void Gunzip(std::string_view input, bool force, BoundedOutput& out);
 void Bunzip2(std::string_view input, BoundedOutput& out);
 
 }  // namespace ostrel::filters

@@ -36,6 +36,7 @@ struct Filter {
   FilterKind kind = FilterKind::kCat;
   // The options the filter's kind reads, as parsed from the words.
   bool ignore_garbage = false;  // base64 -i, base32 -i
+  bool force = false;           // gzip -f: what is no gzip data is copied as it is
   bool delete_set = false;      // tr -d
   bool squeeze = false;         // tr -s
   bool complement = false;      // tr -c, cut --complement

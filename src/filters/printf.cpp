@@ -295,9 +295,10 @@ class Printer {
   }
 
   // A * width or precision: the next argument as an int, clamped as bash
-  // clamps it.
+  // clamps it, but for the last argument, which bash converts as C does.
   long long StarValue() {
     const std::intmax_t value = NextSigned();
+    if (next_ >= args_.size()) return static_cast<int>(static_cast<std::uint32_t>(value));
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<long long>(value);

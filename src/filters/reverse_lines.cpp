@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
-// rev (util-linux) in a UTF-8 locale: each line's characters in reverse
-// order, its line break kept at the end. rev reads wide characters: a line
-// that holds a byte sequence that is no character ends the output before
-// it, and a NUL ends a line's text, the next line's being read in its
-// place.
+// rev (util-linux 2.38) in a UTF-8 locale. rev reads each line with fgetws
+// into a buffer of wide characters, reverses the characters before the
+// first NUL (less a last line break) in place, and prints the buffer up to
+// its first NUL. A line whose text a NUL ends is read on into by the next
+// line, written over the NUL. A byte sequence that is no character makes
+// fgetws fail: on a line of its own that ends the output; on a line read
+// into another, what fgetws converted before it stays in the buffer, with
+// no NUL after it, over what the buffer held before, and is printed. This
+// reads the same buffer the same way.
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <string>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "filters/decoders.h"
 #include "filters/wide_characters.h"
@@ -15,73 +22,100 @@
 namespace ostrel::filters {
 namespace {
 
-bool AllCharacters(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t length = ReadWideCharacter(line.substr(i)).length;
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
+// Whether `text` is the start of a character that the input's end cut
+// short: a lead byte and fewer continuation bytes than it needs. fgetws
+// takes that for the end of its input.
+bool CutShortCharacter(std::string_view text) {
+  constexpr unsigned char kLowestLead = 0xc2;
+  constexpr unsigned char kPastLastLead = 0xfe;
+  constexpr std::array<unsigned char, 5> kLongerLeads = {0xe0, 0xf0, 0xf8, 0xfc, kPastLastLead};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < kLowestLead || lead >= kPastLastLead) return false;
+  std::size_t needed = 2;
+  while (lead >= kLongerLeads[needed - 2]) ++needed;
+  if (text.size() >= needed) return false;
+  return std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; });
 }
 
-// The lines as rev reads them, one at a time, with or without their break.
-class LineReader {
+// A wide character of the buffer: its bytes in the input; empty for the
+// NUL that fgetws writes after what it read.
+using Character = std::string_view;
+
+bool EndsText(Character c) { return c.empty() || c == std::string_view("\0", 1); }
+
+enum class Read : std::uint8_t { kRead, kFailed, kEnd };
+
+class WideLineReader {
  public:
-  explicit LineReader(std::string_view input) : input_(input) {}
+  explicit WideLineReader(std::string_view input) : input_(input) {}
 
-  bool AtEnd() const { return position_ >= input_.size(); }
-  // The last line read ended the input without a line break.
-  bool HitEnd() const { return hit_end_; }
+  bool AtEnd() const { return at_end_; }
 
-  // False when the line holds no characters' bytes (a read error for rev).
-  bool Next(std::string_view& line) {
-    const std::size_t end = input_.find('\n', position_);
-    const std::size_t stop = end == std::string_view::npos ? input_.size() : end + 1;
-    line = input_.substr(position_, stop - position_);
-    hit_end_ = end == std::string_view::npos;
-    position_ = stop;
-    return AllCharacters(line);
+  // fgetws into the buffer from `offset` on.
+  Read ReadInto(std::vector<Character>& buffer, std::size_t offset) {
+    if (position_ >= input_.size()) {
+      at_end_ = true;
+      return Read::kEnd;
+    }
+    std::size_t written = offset;
+    auto put = [&buffer, &written](Character c) {
+      if (written >= buffer.size()) buffer.resize(written + 1);
+      buffer[written++] = c;
+    };
+    while (position_ < input_.size()) {
+      const std::string_view rest = input_.substr(position_);
+      const std::size_t length = ReadWideCharacter(rest).length;
+      if (length == 0) {
+        if (!CutShortCharacter(rest)) return Read::kFailed;
+        position_ = input_.size();
+        break;
+      }
+      put(rest.substr(0, length));
+      position_ += length;
+      if (rest[0] == '\n') {
+        put({});
+        return Read::kRead;
+      }
+    }
+    at_end_ = true;
+    if (written == offset) return Read::kEnd;
+    put({});
+    return Read::kRead;
   }
 
  private:
   std::string_view input_;
   std::size_t position_ = 0;
-  bool hit_end_ = false;
+  bool at_end_ = false;
 };
 
-std::string_view BeforeNul(std::string_view line) { return line.substr(0, line.find('\0')); }
-
-void PutReversed(std::string_view text, BoundedOutput& out, bool& more) {
-  const bool newline = !text.empty() && text.back() == '\n';
-  if (newline) text.remove_suffix(1);
-  std::string reversed(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = ReadWideCharacter(text.substr(i)).length;
-    std::copy_n(text.data() + i, length, reversed.end() - static_cast<std::ptrdiff_t>(i + length));
-    i += length;
-  }
-  if (newline) reversed += '\n';
-  more = out.Put(reversed);
+std::size_t TextLength(const std::vector<Character>& buffer) {
+  return static_cast<std::size_t>(std::find_if(buffer.begin(), buffer.end(), EndsText) -
+                                  buffer.begin());
 }
 
 }  // namespace
 
 void ReverseLines(std::string_view input, BoundedOutput& out) {
-  LineReader reader(input);
-  std::string_view line;
-  bool more = true;
-  while (more && !reader.AtEnd()) {
-    if (!reader.Next(line)) return;
-    std::string text(BeforeNul(line));
+  WideLineReader reader(input);
+  std::vector<Character> buffer;
+  while (reader.ReadInto(buffer, 0) == Read::kRead) {
+    std::size_t length = TextLength(buffer);
     bool failed = false;
-    while (!text.empty() && text.back() != '\n' && !reader.HitEnd() && !reader.AtEnd()) {
-      if (!reader.Next(line)) {
-        failed = true;
+    while (length > 0 && buffer[length - 1] != "\n" && !reader.AtEnd()) {
+      const Read read = reader.ReadInto(buffer, length);
+      if (read != Read::kRead) {
+        failed = read == Read::kFailed;
         break;
       }
-      text += BeforeNul(line);
+      length = TextLength(buffer);
     }
-    PutReversed(text, out, more);
+    if (length > 0 && buffer[length - 1] == "\n") --length;
+    std::reverse(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::size_t k = 0; k < buffer.size() && !EndsText(buffer[k]); ++k) {
+      if (!out.Put(buffer[k])) return;
+    }
     if (failed) return;
   }
 }
