@@ -16,11 +16,15 @@ constexpr std::string_view kWordEnds = " \t\n;&|()<>";
 // know: ${…}, $(…), $((…)), $[…], $'…', $"…", $@, $*, $#, $0…$9.
 constexpr std::string_view kKnowableExpansions = "{([\'\"@*#0123456789";
 // Commands that set or unset a variable without writing "name=": for sets
-// its loop's, printf -v the one it names.
-constexpr std::string_view kSettingCommands[] = {"read", "unset", "for", "printf"};
-// Where a command's standard input may be text the pass computes: after a
-// pipe, from a here-string or here-document, from a process substitution.
-constexpr std::string_view kInputOperators = "|<";
+// its loop's.
+constexpr std::string_view kSettingCommands[] = {"read", "unset", "for"};
+// Literal text given to a command's standard input: a here-string or a
+// here-document, or echo's words down a pipe.
+constexpr std::string_view kHereText = "<<";
+constexpr std::string_view kPipe = "|";
+constexpr std::string_view kEcho = "echo";
+// printf computes text of its format and words (printf -v sets a variable).
+constexpr std::string_view kPrintf = "printf";
 // curl expands [1-3] ranges in its URLs itself.
 constexpr std::string_view kGlobbingCommand = "curl";
 // $BASH names the shell itself.
@@ -98,25 +102,35 @@ bool BraceMayExpand(std::string_view text, std::size_t at) {
   return rest.find(',') != std::string_view::npos || rest.find("..") != std::string_view::npos;
 }
 
-// Whether a word of the text names a command whose output the pass
-// computes (echo, printf, base64, rev and the other filters): in a text
-// that feeds a command's input, its output may be text to read again.
-bool HasComputedOutput(std::string_view text) {
+// Whether a word of the text names a filter that changes its input
+// (base64, rev, tr and the like, not cat).
+bool HasChangingFilter(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find_first_of(kWordEnds, at), text.size());
-    if (end > at && MayWriteComputedText(text.substr(at, end - at))) return true;
+    std::string_view word = text.substr(at, end - at);
+    while (!word.empty() && (word.front() == '\'' || word.front() == '"')) word.remove_prefix(1);
+    while (!word.empty() && (word.back() == '\'' || word.back() == '"')) word.remove_suffix(1);
+    if (!word.empty() && ChangesText(word)) return true;
     at = end + 1;
   }
   return false;
 }
 
+// Whether the text may compute text that it does not hold: printf, or a
+// filter that changes literal input (a here-string, a here-document, echo's
+// words down a pipe).
+bool MayComputeText(std::string_view text) {
+  if (HasWord(text, kPrintf)) return true;
+  const bool literal_input = text.find(kHereText) != std::string_view::npos ||
+                             (text.find(kPipe) != std::string_view::npos && HasWord(text, kEcho));
+  return literal_input && HasChangingFilter(text);
+}
+
 }  // namespace
 
 bool WordsAreAsWritten(std::string_view text) {
-  if (text.find_first_of(kInputOperators) != std::string_view::npos && HasComputedOutput(text)) {
-    return false;
-  }
+  if (MayComputeText(text)) return false;
   int names_looked_up = 0;
   int setting_command = -1;  // not yet looked for
   bool braces_looked_at = false;

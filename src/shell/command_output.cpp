@@ -3,6 +3,7 @@
 
 #include "filters/filter.h"
 #include "filters/print.h"
+#include "text/path_name.h"
 
 namespace ostrel::shell {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // of literal input.
 constexpr std::string_view kEcho = "echo";
 constexpr std::string_view kPrintf = "printf";
+// Passes its input on as it is.
+constexpr std::string_view kCat = "cat";
 // Between the filters a text came through, as a pipeline writes them.
 constexpr std::string_view kChainJoint = " | ";
 
@@ -80,6 +83,10 @@ std::optional<Stream> CommandWrites(const std::vector<std::string>& words, const
 
 bool MayWriteComputedText(std::string_view name) {
   return WritesItsWords(name) || filters::IsFilterName(name);
+}
+
+bool ChangesText(std::string_view name) {
+  return filters::IsFilterName(name) && path_name::LastComponent(name) != kCat;
 }
 
 bool WritesItsWords(std::string_view name) { return name == kEcho || name == kPrintf; }

@@ -32,6 +32,10 @@ std::optional<Stream> CommandWrites(const std::vector<std::string>& words, const
 // quick test on the words of a text, before it is read.
 bool MayWriteComputedText(std::string_view name);
 
+// Whether `name` is a filter whose output may differ from its input (any
+// but cat).
+bool ChangesText(std::string_view name);
+
 // Whether `name` is echo or printf, which write their words and read no
 // input.
 bool WritesItsWords(std::string_view name);
