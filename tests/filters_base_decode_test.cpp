@@ -68,7 +68,7 @@ TEST(BaseDecode, InputsAcrossBlocksDecodeWhole) {
     if (k % 19 == 18) encoded += '\n';
   }
   EXPECT_EQ(Applied({"base64", "-d"}, encoded), expected);
-  EXPECT_EQ(Applied({"base64", "-d"}, "\n" + encoded), expected);
+  EXPECT_EQ(Applied({"base64", "-d"}, encoded.insert(0, 1, '\n')), expected);
 }
 
 TEST(BaseDecode, StopsAtTheBound) {

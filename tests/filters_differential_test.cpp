@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -32,6 +33,14 @@ constexpr int kShown = 10;
 constexpr std::size_t kBound = 1 << 20;
 constexpr std::string_view kBash = "/bin/bash";
 constexpr std::string_view kOracleBash = "5.2";
+
+// The parts one after another, appended piece by piece (GCC 12 at -O3 warns
+// falsely on a literal plus a string).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
 
 // Bytes as a C string literal would write them, the first kShownBytes of
 // them.
@@ -56,7 +65,7 @@ std::string Escaped(std::string_view bytes) {
     }
   }
   out += '"';
-  if (bytes.size() > kShownBytes) out += "... (" + std::to_string(bytes.size()) + " bytes)";
+  if (bytes.size() > kShownBytes) out += Joined({"... (", std::to_string(bytes.size()), " bytes)"});
   return out;
 }
 
@@ -69,7 +78,8 @@ std::string Shown(const Words& words) {
 // A program run as the hook's users run it: found in PATH, with no
 // environment but a UTF-8 locale.
 testing::ProcessResult RunReal(const Words& words, std::string_view input) {
-  Words args = {"-i", "LC_ALL=C.UTF-8", "PATH=" + std::string(std::getenv("PATH"))};
+  const char* path = std::getenv("PATH");
+  Words args = {"-i", "LC_ALL=C.UTF-8", Joined({"PATH=", path == nullptr ? "" : path})};
   args.insert(args.end(), words.begin(), words.end());
   return testing::RunProcess("env", args, input);
 }
@@ -285,15 +295,15 @@ TEST(FiltersDifferential, CutHeadTail) {
     const std::vector<Words> commands = {{"cut", "-c", g.Pick(lists)},
                                          {"cut", "-b", g.Pick(lists), "--complement"},
                                          {"head", "-c", n},
-                                         {"head", "-c", "-" + n},
+                                         {"head", "-c", Joined({"-", n})},
                                          {"head", "-n", n},
-                                         {"head", "-n", "-" + n},
-                                         {"head", "-" + n},
+                                         {"head", "-n", Joined({"-", n})},
+                                         {"head", Joined({"-", n})},
                                          {"tail", "-c", n},
-                                         {"tail", "-c", "+" + n},
+                                         {"tail", "-c", Joined({"+", n})},
                                          {"tail", "-n", n},
-                                         {"tail", "-n", "+" + n},
-                                         {"tail", "-" + n}};
+                                         {"tail", "-n", Joined({"+", n})},
+                                         {"tail", Joined({"-", n})}};
     std::string input = g.Text(g.Below(30), false);
     if (g.OneIn(3)) input += '\n';
     cases.push_back({g.Pick(commands), input});
@@ -312,7 +322,7 @@ std::vector<Case> CompressedCases(Generator& g, const char* compressor,
     for (std::size_t members = 1 + g.Below(2); members > 0; --members) {
       std::string text = g.Text(g.Below(200), true);
       if (g.OneIn(3)) text = std::string(g.Below(200000), 'a') + text;
-      const std::string level = "-" + std::to_string(1 + g.Below(9));
+      const std::string level = Joined({"-", std::to_string(1 + g.Below(9))});
       input += Encoded({compressor, "-c", level}, text);
     }
     bool damaged = false;
@@ -428,7 +438,8 @@ TEST(FiltersDifferential, BashPrintf) {
       if (g.OneIn(2)) {
         format += g.Pick(text);
       } else {
-        format += "%" + g.Pick(flags) + g.Pick(widths) + g.Pick(precisions) + g.Pick(conversions);
+        format +=
+            Joined({"%", g.Pick(flags), g.Pick(widths), g.Pick(precisions), g.Pick(conversions)});
       }
     }
     Words words = {format};

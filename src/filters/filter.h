@@ -40,8 +40,9 @@ struct Filter {
   bool delete_set = false;      // tr -d
   bool squeeze = false;         // tr -s
   bool complement = false;      // tr -c, cut --complement
-  std::string set1;             // tr: the first set, escapes and ranges resolved
-  std::string set2;             // tr: the second set, likewise
+  std::string set1;             // tr: the first set, escapes, ranges and classes
+                                // resolved (complemented when the filter runs)
+  std::string set2;             // tr: the second set, likewise, [c*] filled
   bool lines = false;           // head -n, tail -n (else bytes)
   bool from_start = false;      // tail -c +N, tail -n +N
   bool all_but_last = false;    // head -c -N, head -n -N

@@ -43,7 +43,7 @@ bool ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> 
       const std::size_t equals = word.find('=');
       const std::string_view name =
           word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      const OptionSpec* spec = FindLong(name, specs);
+      const OptionSpec* spec = name.empty() ? nullptr : FindLong(name, specs);
       if (spec == nullptr) return false;
       std::string_view value;
       if (equals != std::string_view::npos) {

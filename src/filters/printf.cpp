@@ -235,7 +235,9 @@ class Printer {
 
   template <typename Value>
   Step Formatted(const Spec& spec, Value value, std::optional<long long> precision) {
-    std::string c_format = "%" + spec.flags + "*";
+    std::string c_format = "%";
+    c_format += spec.flags;
+    c_format += '*';
     if (precision) c_format += ".*";
     if constexpr (std::is_same_v<Value, std::intmax_t> || std::is_same_v<Value, std::uintmax_t>) {
       c_format += 'j';

@@ -219,7 +219,8 @@ std::optional<TrSets> ExpandTrSets(const TrOperands& operands) {
     // Only [:upper:] and [:lower:] may be in the second set, where the first
     // has one of them.
     if (set2->has_other_class) return std::nullopt;
-    for (const auto& [at, name] : set2->case_classes) {
+    for (const auto& case_class : set2->case_classes) {
+      const std::size_t at = case_class.first;
       const bool aligned = std::any_of(set1->case_classes.begin(), set1->case_classes.end(),
                                        [at](const auto& c) { return c.first == at; });
       if (!aligned || set2->fill_at) return std::nullopt;
