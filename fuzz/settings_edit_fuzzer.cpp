@@ -4,7 +4,7 @@
 // a second install leaves as it is, and from which remove takes it out again.
 #include "fuzz_helpers.h"
 #include "host/host.h"
-#include "setup/json_edit.h"
+#include "setup/registration/hook_entries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ostrel::fuzz::Check;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "setup/json_edit.h"
+#include "setup/registration/hook_entries.h"
 
 namespace {
 

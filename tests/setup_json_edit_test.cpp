@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "setup/json_edit.h"
-#include "setup/json_text.h"
+#include "setup/json/scan.h"
+#include "setup/registration/hook_entries.h"
 
 namespace {
 

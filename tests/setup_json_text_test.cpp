@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/json_text.h"
+#include "setup/json/scan.h"
 
 namespace {
 

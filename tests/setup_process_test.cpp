@@ -19,7 +19,7 @@
 #include "fake_agent.h"
 #include "file_text.h"
 #include "process_runner.h"
-#include "setup/plugin_file.h"
+#include "setup/registration/plugin_file.h"
 #include "setup_home.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "file_text.h"
 #include "host/host.h"
-#include "setup/json_edit.h"
-#include "setup/registration.h"
+#include "setup/registration/hook_entries.h"
+#include "setup/registration/registration.h"
 #include "temp_dir.h"
 
 namespace {

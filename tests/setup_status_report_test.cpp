@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "setup/status_report.h"
+#include "setup/status/report.h"
 
 namespace {
 

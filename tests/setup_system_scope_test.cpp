@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "setup/system_scope.h"
+#include "setup/registration/system_scope.h"
 
 namespace {
 
