@@ -63,6 +63,7 @@ class Scanner {
   std::size_t position() const { return at_; }
   void set_position(std::size_t at) { at_ = at; }
   const std::string& problem() const { return problem_; }
+  JsonRefusal code() const { return code_; }
   bool comment_seen() const { return comment_seen_; }
 
   void SkipBlanks() {
@@ -98,6 +99,7 @@ class Scanner {
     if (c == '{' || c == '[') {
       if (depth >= kMaxJsonDepth) {
         problem_ = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        code_ = JsonRefusal::kTooDeep;
         return false;
       }
       value.kind = c == '{' ? JsonKind::kObject : JsonKind::kArray;
@@ -220,6 +222,7 @@ class Scanner {
   JsonSyntax syntax_;
   std::size_t at_ = 0;
   std::string problem_;
+  JsonRefusal code_ = JsonRefusal::kNotJson;
   bool comment_seen_ = false;
 };
 
@@ -230,15 +233,18 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
   for (const ForeignMark& mark : kForeignMarks) {
     if (text.starts_with(mark.bytes)) {
       scanned.problem = "is encoded in " + std::string(mark.name) + ", not UTF-8";
+      scanned.code = JsonRefusal::kNotUtf8;
       return scanned;
     }
   }
   if (text.find('\0') != std::string_view::npos) {
     scanned.problem = "holds a NUL byte";
+    scanned.code = JsonRefusal::kNul;
     return scanned;
   }
   if (!utf8::IsValid(text)) {
     scanned.problem = "is not valid UTF-8";
+    scanned.code = JsonRefusal::kNotUtf8;
     return scanned;
   }
   if (text.starts_with(kUtf8Mark)) scanned.start = kUtf8Mark.size();
@@ -256,8 +262,10 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
     scanned.root = root;
   } else if (scanner.comment_seen() && !syntax.comments) {
     scanned.problem = "holds comments";
+    scanned.code = JsonRefusal::kComments;
   } else {
     scanned.problem = scanner.problem().empty() ? "is not valid JSON" : scanner.problem();
+    scanned.code = scanner.code();
   }
   return scanned;
 }

@@ -40,11 +40,16 @@ struct JsonSyntax {
   bool comments = false;  // "//" and "/* */" wherever white space may go
 };
 
+// Why a text cannot be edited soundly, for a caller that acts on the reason;
+// the problem's words are for people.
+enum class JsonRefusal { kNone, kNotUtf8, kNul, kComments, kTooDeep, kNotJson };
+
 // The top-level value of a text, or why the text cannot be edited soundly.
 struct ScannedJson {
   std::optional<JsonValue> root;  // no value when the text holds nothing but blanks
   std::size_t start = 0;          // where the text begins after a UTF-8 byte-order mark
   std::string problem;            // empty when the text was read
+  JsonRefusal code = JsonRefusal::kNone;
 };
 
 // Reads the whole text once, without exceptions: a NUL byte, a UTF-16 or

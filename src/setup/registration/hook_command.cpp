@@ -23,9 +23,9 @@ bool OnlyHookOptions(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::string CommandProgram(std::string_view command) {
-  std::optional<cmdline::ReadCommand> read = cmdline::ReadCommandLine(command);
-  return read ? std::move(read->program) : std::string();
+Invocation MakeInvocation(std::string hook, std::string_view agent, std::string endpoint) {
+  std::string command = cmdline::BuildHookCommand(hook, agent, endpoint);
+  return Invocation{std::move(hook), std::string(agent), std::move(endpoint), std::move(command)};
 }
 
 std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
@@ -43,8 +43,10 @@ std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
   const cmdline::Arguments arguments = read->HookArguments();
   // Without a host id and a socket path the hook prints its usage line and
   // never uses the endpoint.
-  if (!cmdline::IsComplete(arguments)) return HookCommandParts{read->program, std::nullopt};
-  return HookCommandParts{read->program, arguments.endpoint};
+  if (!cmdline::IsComplete(arguments)) {
+    return HookCommandParts{read->program, read->words, std::nullopt};
+  }
+  return HookCommandParts{read->program, read->words, arguments.endpoint};
 }
 
 }  // namespace ostrel::setup

@@ -5,18 +5,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Recognising the set-up tool's own entries by the command line they run; the
-// command line itself, written and read, is the hook's (cmdline/).
+// The hook's command line in the set-up tool: built once for an install, and
+// read back from the entries found in a host's file, which is the only place
+// a command line is taken apart (with the hook's own reader, cmdline/).
 namespace ostrel::setup {
 
-// The program a simple command line runs (see cmdline::SplitShellWords),
-// after "exec" when it starts so; empty when there is none.
-std::string CommandProgram(std::string_view command);
+// What an install registers: the hook, the host id and the endpoint it is
+// run with, and the command line each host's file holds, built from them.
+struct Invocation {
+  std::string hook;      // the hook's path, as the command line names it
+  std::string agent;     // the host id given with --agent
+  std::string endpoint;  // the agent's socket path
+  std::string command;   // the line a host's file holds
+};
+
+// The invocation of the hook at `hook` for the host `agent`.
+Invocation MakeInvocation(std::string hook, std::string_view agent, std::string endpoint);
 
 // What a command line of ours runs.
 struct HookCommandParts {
-  std::string program;  // the hook's path as written
+  std::string program;             // the hook's path as written
+  std::vector<std::string> words;  // the words after it
   // The socket path the hook uses, read by the hook's own parser; no value
   // when the hook would not use one: without a host id and a socket path
   // (none given, or bad hex) it prints its usage line instead.

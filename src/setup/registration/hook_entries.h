@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "setup/registration/hook_command.h"
 
 namespace ostrel::setup {
 
@@ -40,12 +41,14 @@ struct EditResult {
   std::string inactive;   // why the host would still not run our entry after the edit
 };
 
-// Registers `command` for the host's pre-tool-use event: the first entry of
-// ours keeps its place and gets the command line (and "type", member and
+// Registers the invocation's command line for the host's pre-tool-use event;
+// an entry is ours when it runs the invocation's hook, or any program named
+// qz-ostrel-hook. The first entry of ours keeps its place and gets the
+// command line (and "type", member and
 // matcher that make the host run it for every call), further entries of ours
 // are dropped, and a new entry is appended when there was none. An entry
 // that also holds another program's command line is left as it is.
-EditResult InstallEntry(std::string_view text, const Host& host, std::string_view command);
+EditResult InstallEntry(std::string_view text, const Host& host, const Invocation& invocation);
 
 // Drops every entry of ours: a group left without hooks, an event list and a
 // "hooks" object left empty by that go too. From an entry that also holds

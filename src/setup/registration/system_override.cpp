@@ -1,39 +1,42 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/registration/system_override.h"
 
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "setup/files/settings_file.h"
-#include "setup/registration/registration.h"
+#include "setup/json/edit.h"
 
 namespace ostrel::setup {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
-// The text as JSON, comments allowed; discarded when it is not JSON.
-json Parse(std::string_view text) {
-  return json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-}
+constexpr std::string_view kDisabledMember = "disabled";
+constexpr std::string_view kOnTheWay = "on the way to a switch";
 
 // "object"."member" of a document, or the top-level member when `object` is
-// empty; nullptr when it is not there.
-const json* Member(const json& document, std::string_view object, std::string_view member) {
-  const json* holder = &document;
-  if (!object.empty()) {
-    if (!document.is_object()) return nullptr;
-    const auto found = document.find(object);
-    if (found == document.end()) return nullptr;
-    holder = &*found;
+// empty; no value when it is not there (or is there twice).
+std::optional<JsonMember> Member(const Document& document, std::string_view object,
+                                 std::string_view member) {
+  if (!document.problem.empty() || !document.scanned.root) return std::nullopt;
+  std::string twice;
+  const JsonMember* found = nullptr;
+  std::vector<JsonMember> members;
+  if (object.empty()) {
+    found = Lookup(document.root_members, member, twice, kOnTheWay);
+  } else {
+    const JsonMember* holder = Lookup(document.root_members, object, twice, kOnTheWay);
+    if (holder == nullptr || holder->value.kind != JsonKind::kObject) return std::nullopt;
+    members = ObjectMembers(document.text, holder->value, document.syntax);
+    found = Lookup(members, member, twice, kOnTheWay);
   }
-  if (!holder->is_object()) return nullptr;
-  const auto found = holder->find(member);
-  return found == holder->end() ? nullptr : &*found;
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
-bool IsBoolean(const json* value, bool expected) {
-  return value != nullptr && value->is_boolean() && value->get<bool>() == expected;
+bool IsBoolean(const Document& document, const std::optional<JsonMember>& value, bool expected) {
+  return value && IsLiteral(document.text, &*value, expected ? "true" : "false");
 }
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
@@ -53,37 +56,40 @@ std::string Name(std::string_view object, std::string_view member) {
 std::string BooleanText(bool value) { return value ? "true" : "false"; }
 
 // Whether the host's list of turned-off hooks names the command.
-bool ListsCommand(const Host& host, const json& user, std::string_view command) {
+bool ListsCommand(const Host& host, const Document& user, std::string_view command) {
   if (host.setup.hooks_config.empty()) return false;
-  const json* list = Member(user, host.setup.hooks_config, "disabled");
-  if (list == nullptr || !list->is_array()) return false;
-  for (const json& item : *list) {
-    if (item.is_string() && item.get<std::string>() == command) return true;
+  const std::optional<JsonMember> list = Member(user, host.setup.hooks_config, kDisabledMember);
+  if (!list || list->value.kind != JsonKind::kArray) return false;
+  for (const JsonValue& item : ArrayElements(user.text, list->value, user.syntax)) {
+    if (item.kind == JsonKind::kString && DecodeJsonString(Text(user.text, item.span)) == command) {
+      return true;
+    }
   }
   return false;
 }
+
+Document Read(std::string_view text) { return ReadDocument(text, JsonSyntax{.comments = true}); }
 
 }  // namespace
 
 std::string SystemHookOverride(const Host& host, std::string_view system_text,
                                std::string_view user_text, std::string_view command) {
-  const json user = Parse(user_text);
-  if (user.is_discarded()) return {};
+  const Document user = Read(user_text);
+  if (!user.problem.empty()) return {};
   if (ListsCommand(host, user, command)) {
-    return Name(host.setup.hooks_config, "disabled") +
+    return Name(host.setup.hooks_config, kDisabledMember) +
            " names the hook's command line, which turns it off whatever the system file says";
   }
   const UserSwitch& the_switch = host.setup.system.user_switch;
   if (the_switch.member.empty() ||
-      !IsBoolean(Member(user, the_switch.object, the_switch.member), the_switch.off)) {
+      !IsBoolean(user, Member(user, the_switch.object, the_switch.member), the_switch.off)) {
     return {};
   }
   const std::string reason = Name(the_switch.object, the_switch.member) + " is " +
                              BooleanText(the_switch.off) + ", which turns hooks off";
   if (the_switch.system_member.empty()) return reason;
-  const json system = Parse(system_text);
-  if (!system.is_discarded() &&
-      IsBoolean(Member(system, the_switch.system_object, the_switch.system_member),
+  const Document system = Read(system_text);
+  if (IsBoolean(system, Member(system, the_switch.system_object, the_switch.system_member),
                 the_switch.system_value)) {
     return {};
   }
@@ -92,17 +98,16 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
          BooleanText(the_switch.system_value) + ")";
 }
 
-std::string SystemHookOverrideForUser(const Host& host, const fs::path& system_file,
-                                      std::string_view command) {
-  const HostFile user_file = FindHostFile(host, Scope::kUser, {});
+std::string SystemHookOverrideForUser(const Host& host, const Places& places,
+                                      std::string_view system_text, std::string_view command) {
+  const HostFile user_file = FindHostFile(host, Scope::kUser, places);
   if (!user_file.path) return {};
   const std::string_view switch_file = host.setup.system.user_switch.file;
   const fs::path file =
       switch_file.empty() ? *user_file.path : user_file.path->parent_path() / switch_file;
   const FileText user = ReadFileText(file);
   if (!user.exists || !user.problem.empty()) return {};
-  const std::string reason =
-      SystemHookOverride(host, ReadFileText(system_file).text, user.text, command);
+  const std::string reason = SystemHookOverride(host, system_text, user.text, command);
   return reason.empty() ? reason : file.string() + ": " + reason;
 }
 

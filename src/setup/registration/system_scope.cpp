@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "setup/files/identity.h"
 #include "setup/files/settings_file.h"
+#include "setup/registration/edit_file.h"
 #include "setup/registration/hook_entries.h"
+#include "setup/registration/places.h"
 
 namespace ostrel::setup {
 namespace {
@@ -28,7 +29,7 @@ std::string ListName(const Host& host, const fs::path& list_file) {
 
 }  // namespace
 
-HostFile FindSystemFile(const Host& host, const fs::path& root) {
+HostFile FindSystemFile(const Host& host, const Places& places) {
   const SystemLayer& layer = host.setup.system;
   HostFile result;
   if (layer.folder.empty()) {
@@ -37,9 +38,8 @@ HostFile FindSystemFile(const Host& host, const fs::path& root) {
     return result;
   }
   fs::path file = fs::path(layer.folder) / layer.file;
-  const char* named =
-      layer.variable.empty() ? nullptr : std::getenv(std::string(layer.variable).c_str());
-  if (named != nullptr && *named != '\0') {
+  const std::string_view named = places.Variable(layer.variable);
+  if (!named.empty()) {
     if (!fs::path(named).is_absolute()) {
       result.problem =
           std::string(layer.variable) + " is not an absolute path: \"" + std::string(named) + "\"";
@@ -47,6 +47,7 @@ HostFile FindSystemFile(const Host& host, const fs::path& root) {
     }
     file = named;
   }
+  const fs::path& root = places.system_root;
   result.path = root.empty() ? file : root / file.relative_path();
   return result;
 }
@@ -95,9 +96,9 @@ std::optional<fs::path> PluginListFile(const Host& host, const fs::path& root) {
   return root.empty() ? file : root / file.relative_path();
 }
 
-Outcome ListPlugin(const Host& host, const fs::path& list_file, bool dry_run) {
+Outcome ListPlugin(const Host& host, const fs::path& list_file, const EditOptions& options) {
   const std::string plugin = PluginPath(host);
-  return EditFile(list_file, dry_run, [&](const FileText& current) {
+  return EditFile(list_file, options, [&](const FileText& current) {
     const EditResult edit =
         AddListString(current.text, host, host.setup.system.plugin_list, plugin);
     if (!edit.problem.empty()) return Refused(list_file, edit.problem);
@@ -109,9 +110,9 @@ Outcome ListPlugin(const Host& host, const fs::path& list_file, bool dry_run) {
   });
 }
 
-Outcome UnlistPlugin(const Host& host, const fs::path& list_file, bool dry_run) {
+Outcome UnlistPlugin(const Host& host, const fs::path& list_file, const EditOptions& options) {
   const std::string plugin = PluginPath(host);
-  return EditFile(list_file, dry_run, [&](const FileText& current) {
+  return EditFile(list_file, options, [&](const FileText& current) {
     if (!current.exists) return NothingToDo("not listed", list_file);
     const EditResult edit =
         RemoveListString(current.text, host, host.setup.system.plugin_list, plugin);

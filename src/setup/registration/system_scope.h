@@ -8,16 +8,19 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "setup/registration/registration.h"
+#include "setup/registration/outcome.h"
+#include "setup/registration/scope.h"
 
 // The system scope: the host's layer that root writes for every user of the
 // machine (docs/deploy.md).
 namespace ostrel::setup {
 
+struct Places;
+
 // The system file, or why there is none: the host's variable when it is set,
-// else the platform's folder; with `root` (a package's or an image's tree)
-// the same path under that folder.
-HostFile FindSystemFile(const Host& host, const std::filesystem::path& root = {});
+// else the platform's folder; with a system root (a package's or an image's
+// tree) the same path under that folder.
+HostFile FindSystemFile(const Host& host, const Places& places);
 
 // The host's rules for its system file, which may lay out its events
 // differently from the user's file.
@@ -45,8 +48,10 @@ std::optional<std::filesystem::path> PluginListFile(const Host& host,
 
 // Names the system plugin, by its path as the host sees it, in the list of
 // the configuration file, or takes it out again, editing nothing else.
-Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file, bool dry_run);
-Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file, bool dry_run);
+Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file,
+                   const EditOptions& options);
+Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file,
+                     const EditOptions& options);
 
 // Why the host would not load the system plugin: its configuration does not
 // name it. Empty when it does, or when the host needs no list.

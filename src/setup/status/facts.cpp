@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/status/facts.h"
 
-#include <sys/stat.h>
-
-#include <array>
-
 #include "setup/registration/hook_command.h"
+#include "setup/registration/hook_program.h"
+#include "setup/registration/registration.h"
 #include "setup/registration/system_override.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
@@ -15,23 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kHookPresent = "present";
-constexpr std::string_view kHookMissing = "missing";
-constexpr std::string_view kHookNotExecutable = "not an executable file";
-constexpr std::string_view kHookNotChecked = "not an absolute path, not checked";
 constexpr std::string_view kNoEndpoint = "none the hook can read in the command line";
 constexpr std::string_view kNotOursReason = "the file there is not one qz-ostrel-setup wrote";
 constexpr std::string_view kUnreadCommand =
     "its hook and endpoint cannot be read from it: install again to update it";
-
-// What is at the hook's path: kHookPresent or what is wrong.
-std::string_view HookState(const std::string& program) {
-  if (!fs::path(program).is_absolute()) return kHookNotChecked;
-  struct stat info {};
-  if (stat(program.c_str(), &info) != 0) return kHookMissing;
-  if (!S_ISREG(info.st_mode) || (info.st_mode & S_IXUSR) == 0) return kHookNotExecutable;
-  return kHookPresent;
-}
 
 // Fills in what the entry's command line runs and the state that follows.
 // The hook is looked for under `hook_root` when it is given: a system file
@@ -42,11 +27,13 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
   const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
   if (parts) {
     facts.hook = parts->program;
-    facts.hook_state =
-        HookState(hook_root.empty() || !fs::path(parts->program).is_absolute()
-                      ? parts->program
-                      : (hook_root / fs::path(parts->program).relative_path()).string());
-    if (facts.hook_state != kHookNotChecked) facts.hook_present = facts.hook_state == kHookPresent;
+    facts.hook_words = parts->words;
+    const fs::path program(parts->program);
+    const ProgramState state =
+        Inspect(hook_root.empty() || !program.is_absolute() ? program
+                                                            : hook_root / program.relative_path());
+    facts.hook_state = NameOf(state);
+    if (state != ProgramState::kNotChecked) facts.hook_present = state == ProgramState::kPresent;
     if (parts->endpoint && !parts->endpoint->empty()) {
       facts.endpoint = parts->endpoint;
       facts.endpoint_refusal = ProbeEndpoint(*parts->endpoint);
@@ -76,25 +63,41 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
 // A system registration that the host would still not run: a setting in the
 // user's own files turns it off, or the host's configuration does not load
 // the plugin. Empty when neither.
-std::string SystemReason(const Host& host, const fs::path& file, const std::string& command,
-                         const fs::path& system_root) {
-  if (const std::string reason = SystemHookOverrideForUser(host, file, command); !reason.empty()) {
+std::string SystemReason(const Host& host, const Places& places, std::string_view system_text,
+                         const std::string& command) {
+  if (const std::string reason = SystemHookOverrideForUser(host, places, system_text, command);
+      !reason.empty()) {
     return "turned off for this user: " + reason;
   }
-  if (const std::string unlisted = PluginListProblem(host, system_root); !unlisted.empty()) {
+  if (const std::string unlisted = PluginListProblem(host, places.system_root); !unlisted.empty()) {
     return "not loaded: " + unlisted;
   }
   return {};
 }
 
-void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
-                  std::string_view hook_path, const fs::path& system_root,
-                  std::vector<StatusFacts>& out) {
+// What status is collecting, and where.
+struct Collection {
+  const Places& places;
+  std::string_view hook_path;
+  std::vector<StatusFacts> out;
+  bool host_set_up = false;  // of the host being collected
+};
+
+bool IsSetUp(const Host& host, const Places& places) {
+  const std::optional<fs::path> folder = ConfigurationFolder(host, places);
+  std::error_code error;
+  return folder && fs::is_directory(*folder, error);
+}
+
+void CollectScope(const Host& host, Scope scope, Collection& collection) {
+  const Places& places = collection.places;
+  std::vector<StatusFacts>& out = collection.out;
   StatusFacts facts;
   facts.host = host.id;
   facts.scope = scope;
+  facts.host_set_up = collection.host_set_up;
   const bool system = scope == Scope::kSystem;
-  const HostFile file = FindHostFile(host, scope, project_dir, system_root);
+  const HostFile file = FindHostFile(host, scope, places);
   if (!file.path) {
     // A host without a file in this scope has nothing to report there; a
     // user file that cannot be found is reported.
@@ -106,7 +109,7 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
   }
   facts.file = file.path;
   const Registration registration =
-      FindRegistration(system ? SystemHost(host) : host, *file.path, hook_path);
+      FindRegistration(system ? SystemHost(host) : host, *file.path, collection.hook_path);
   facts.file_exists = registration.exists;
   if (!registration.problem.empty()) {
     facts.state = State::kFileRefused;
@@ -122,9 +125,9 @@ void CollectScope(const Host& host, Scope scope, const fs::path& project_dir,
   for (const FoundEntry& entry : registration.entries) {
     StatusFacts entry_facts = facts;
     entry_facts.first_of_scope = &entry == &registration.entries.front();
-    CheckEntry(entry, hook_path, system ? system_root : fs::path(), entry_facts);
+    CheckEntry(entry, collection.hook_path, system ? places.system_root : fs::path(), entry_facts);
     if (system && IsRegistered(entry_facts.state)) {
-      if (std::string reason = SystemReason(host, *file.path, entry.command, system_root);
+      if (std::string reason = SystemReason(host, places, registration.text, entry.command);
           !reason.empty()) {
         entry_facts.state = State::kInactive;
         entry_facts.reason = std::move(reason);
@@ -142,26 +145,14 @@ bool IsRegistered(State state) {
   return state != State::kFileRefused && state != State::kNotOurs && state != State::kNotRegistered;
 }
 
-std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const fs::path& project_dir,
-                                      std::string_view hook_path, const fs::path& system_root) {
-  std::vector<StatusFacts> out;
+std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::string_view hook_path) {
+  Collection collection{places, hook_path, {}};
   for (const Host& host : hosts) {
-    for (const Named<Scope>& scope : kScopeNames) {
-      CollectScope(host, scope.value, project_dir, hook_path, system_root, out);
-    }
+    collection.host_set_up = IsSetUp(host, places);
+    for (const Named<Scope>& scope : kScopeNames) CollectScope(host, scope.value, collection);
   }
-  return out;
-}
-
-std::optional<fs::path> ConfigurationFolder(const Host& host) {
-  const HostFile file = FindHostFile(host, Scope::kUser, {});
-  if (!file.path) return std::nullopt;
-  fs::path folder = *file.path;
-  for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.user_file)) {
-    folder = folder.parent_path();
-  }
-  if (!host.setup.own_folder.empty()) folder /= host.setup.own_folder;
-  return folder;
+  return std::move(collection.out);
 }
 
 }  // namespace ostrel::setup

@@ -12,7 +12,8 @@
 
 #include "host/host.h"
 #include "setup/registration/named.h"
-#include "setup/registration/registration.h"
+#include "setup/registration/places.h"
+#include "setup/registration/scope.h"
 
 // What status finds, gathered once; the reports (status_report.h) only
 // format it.
@@ -57,6 +58,7 @@ struct StatusFacts {
   std::optional<std::filesystem::path> file;
   bool file_exists = false;
   bool first_of_scope = true;  // the first record of its host and scope
+  bool host_set_up = false;    // the host's configuration folder is there for this user
   State state = State::kNotRegistered;
   std::string reason;   // why the state is what it is; empty for active and not registered
   std::string command;  // the registered command line; empty when none
@@ -64,7 +66,8 @@ struct StatusFacts {
   // what was found there ("present", "missing", ...).
   std::string hook;
   std::string hook_state;
-  std::optional<bool> hook_present;  // no value when not checked
+  std::optional<bool> hook_present;     // no value when not checked
+  std::vector<std::string> hook_words;  // the words after the hook in the command line
   // The socket path the hook uses; no value when it would use none.
   std::optional<std::string> endpoint;
   std::string endpoint_refusal;         // why nothing accepts connections there; empty when it does
@@ -74,17 +77,10 @@ struct StatusFacts {
 // The facts for every scope of each host, in the host table's order and
 // kScopeNames' order; a scope the host does not have is left out. `hook_path`
 // names a hook that is ours beside any program named qz-ostrel-hook; the
-// system files are looked for under `system_root` when it is given. A system
-// registration that a setting of the user's turns off is inactive.
-std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts,
-                                      const std::filesystem::path& project_dir,
-                                      std::string_view hook_path = {},
-                                      const std::filesystem::path& system_root = {});
-
-// The folder that tells that the host is set up for this user: the base of
-// its user file, or its own folder under a shared base. No value when HOME
-// (or the host's variable) gives none.
-std::optional<std::filesystem::path> ConfigurationFolder(const Host& host);
+// files are where `places` puts them. A system registration that a setting
+// of the user's turns off is inactive.
+std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::string_view hook_path = {});
 
 }  // namespace ostrel::setup
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "check/messages.h"
-#include "cmdline/hook_command.h"
 #include "cmdline/options.h"
 #include "cmdline/shell_words.h"
 #include "cmdline/usage.h"
@@ -26,32 +25,31 @@ constexpr int kShellCannotRun = 126;
 constexpr int kShellNotFound = 127;
 
 // The program and arguments that run the entry as its host does.
-struct Invocation {
+struct TrialRun {
   std::string program;
   std::vector<std::string> args;
   std::string how;     // for the report
   bool shell = false;  // a shell runs the command line
 };
 
-std::optional<Invocation> InvocationFor(const Host& host, const StatusFacts& facts) {
+std::optional<TrialRun> TrialRunFor(const Host& host, const StatusFacts& facts) {
   switch (host.setup.layout) {
     case Layout::kScript:
-      return Invocation{facts.file->string(), {}, "the script " + facts.file->string(), false};
+      return TrialRun{facts.file->string(), {}, "the script " + facts.file->string(), false};
     case Layout::kPlugin: {
       // Only a command line read as ours (facts.hook) is one the plugin runs.
-      std::optional<cmdline::ReadCommand> read = cmdline::ReadCommandLine(facts.command);
-      if (facts.hook.empty() || !read) return std::nullopt;
-      return Invocation{read->program, read->words,
-                        "as the plugin runs it, without a shell: " + facts.command, false};
+      if (facts.hook.empty()) return std::nullopt;
+      return TrialRun{facts.hook, facts.hook_words,
+                      "as the plugin runs it, without a shell: " + facts.command, false};
     }
     case Layout::kNested:
     case Layout::kFlat:
       break;
   }
-  return Invocation{std::string(host.setup.shell),
-                    {"-c", facts.command},
-                    std::string(host.setup.shell) + " -c " + cmdline::ShellQuote(facts.command),
-                    true};
+  return TrialRun{std::string(host.setup.shell),
+                  {"-c", facts.command},
+                  std::string(host.setup.shell) + " -c " + cmdline::ShellQuote(facts.command),
+                  true};
 }
 
 // A stream's text for the report, indented under its heading.
@@ -85,28 +83,28 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
   std::string& out = outcome.out;
   out = "test: " + std::string(host.id) + " (" + std::string(NameOf(facts.scope)) +
         "): " + facts.file->string() + "\n";
-  const std::optional<Invocation> invocation = InvocationFor(host, facts);
-  if (!invocation) {
+  const std::optional<TrialRun> run = TrialRunFor(host, facts);
+  if (!run) {
     out += "  the registered command line cannot be read: " + facts.command + "\n";
     outcome.status = kExitRefused;
     return outcome;
   }
   const std::string event = SampleEvent(host, url);
-  out += "  runs: " + invocation->how + "\n";
+  out += "  runs: " + run->how + "\n";
   out += "  event: " + event;
 
   process::ProcessOptions options;
   options.limit = kTrialLimit;
   const auto start = std::chrono::steady_clock::now();
   const process::ProcessResult result =
-      process::RunProcess(invocation->program, invocation->args, event, options);
+      process::RunProcess(run->program, run->args, event, options);
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
 
-  const bool shell_failed = invocation->shell && result.exited &&
+  const bool shell_failed = run->shell && result.exited &&
                             (result.status == kShellCannotRun || result.status == kShellNotFound);
   if (!result.started) {
-    out += "  hook started: no: " + invocation->program + ": " + result.problem + "\n";
+    out += "  hook started: no: " + run->program + ": " + result.problem + "\n";
   } else if (shell_failed) {
     out += "  hook started: no: the shell could not run it (exit status " +
            std::to_string(result.status) + ")\n";

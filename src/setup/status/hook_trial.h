@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "setup/registration/registration.h"
+#include "setup/registration/outcome.h"
 #include "setup/status/facts.h"
 
 namespace ostrel::setup {

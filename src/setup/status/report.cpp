@@ -2,12 +2,12 @@
 #include "setup/status/report.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
-#include "setup/registration/registration.h"
+#include "setup/registration/outcome.h"
+#include "setup/registration/scope.h"
 
 namespace ostrel::setup {
 namespace {
@@ -47,10 +47,9 @@ void DescribeEntry(const StatusFacts& facts, std::string& out) {
 }
 
 // The path with HOME written as ~.
-std::string Tilde(const fs::path& path) {
+std::string Tilde(const fs::path& path, std::string_view home) {
   const std::string& text = path.native();
-  const char* home = std::getenv("HOME");
-  std::string_view prefix = home == nullptr ? std::string_view() : home;
+  std::string_view prefix = home;
   while (prefix.size() > 1 && prefix.ends_with('/')) prefix.remove_suffix(1);
   if (prefix.size() <= 1 || !text.starts_with(prefix)) return text;
   if (text.size() == prefix.size()) return "~";
@@ -90,9 +89,10 @@ Protection Summarise(std::span<const StatusFacts> facts, std::span<const Host> h
     }
     protection.any_registered = protection.any_registered || registered;
     if (active) continue;
-    const std::optional<fs::path> folder = ConfigurationFolder(host);
-    std::error_code error;
-    if (registered || (folder && fs::is_directory(*folder, error))) {
+    const bool set_up = std::any_of(facts.begin(), facts.end(), [&](const StatusFacts& entry) {
+      return entry.host == host.id && entry.host_set_up;
+    });
+    if (registered || set_up) {
       protection.unprotected.push_back(host.id);
     }
   }
@@ -163,7 +163,8 @@ std::string VerboseReport(std::span<const StatusFacts> facts) {
   return out;
 }
 
-std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts) {
+std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
+                        std::string_view home) {
   struct Row {
     std::string label, file, state;
   };
@@ -171,7 +172,7 @@ std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host
   std::size_t label_width = 0, file_width = 0;
   for (const StatusFacts& entry : facts) {
     if (entry.state == State::kNotRegistered) continue;
-    Row row{Label(entry), entry.file ? Tilde(*entry.file) : "-", StateText(entry)};
+    Row row{Label(entry), entry.file ? Tilde(*entry.file, home) : "-", StateText(entry)};
     label_width = std::max(label_width, row.label.size());
     file_width = std::max(file_width, row.file.size());
     rows.push_back(std::move(row));

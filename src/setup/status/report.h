@@ -16,11 +16,12 @@ namespace ostrel::setup {
 // connections on its endpoint, and the state.
 std::string VerboseReport(std::span<const StatusFacts> facts);
 
-// A line per host and scope that has something to say (paths under HOME
+// A line per host and scope that has something to say (paths under `home`
 // start with ~), and a closing line that names the protected hosts and the
 // ones set up for this user but not protected. `hosts` are the hosts the
 // facts are about.
-std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts);
+std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
+                        std::string_view home);
 
 // 0 when every registered entry is active and no file was refused, else 1;
 // with `one_host`, 1 also when nothing is active.

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "setup/json/scan.h"
 #include "setup/registration/hook_entries.h"
+#include "setup_invocation.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using ostrel::setup::EditResult;
 using ostrel::setup::FindEntries;
 using ostrel::setup::InstallEntry;
 using ostrel::setup::RemoveEntries;
+using ostrel::testing::InvocationOf;
 
 constexpr std::string_view kCommand = "/opt/q/bin/qz-ostrel-hook --agent x --endpoint /run/a.sock";
 
@@ -48,7 +50,7 @@ TEST(SetupJsonEdit, EachHostGetsItsOwnEntryShape) {
   };
   for (const auto& c : cases) {
     // A compact file gets a compact entry.
-    const EditResult result = InstallEntry(R"({"a":0})", *FindHost(c.host), "C");
+    const EditResult result = InstallEntry(R"({"a":0})", *FindHost(c.host), InvocationOf("C"));
     EXPECT_EQ(result.problem, "") << c.host;
     EXPECT_EQ(result.text, R"({"a":0,)" + std::string(c.expected.substr(1))) << c.host;
   }
@@ -60,7 +62,7 @@ TEST(SetupJsonEdit, NewAndEmptyFilesGetTwoSpaceIndentation) {
       "        \"hooks\": [\n          {\n            \"type\": \"command\",\n"
       "            \"command\": \"C\"\n          }\n        ]\n      }\n    ]\n  }\n}\n";
   for (const std::string_view text : {"", " \n", "{}\n"}) {
-    EXPECT_EQ(InstallEntry(text, *FindHost("claude"), "C").text, expected) << text;
+    EXPECT_EQ(InstallEntry(text, *FindHost("claude"), InvocationOf("C")).text, expected) << text;
   }
 }
 
@@ -93,7 +95,7 @@ TEST(SetupJsonEdit, OnlyOurBytesChangeInTheFilesOwnStyle) {
        R"({"x":1,"x":2,"hooks":{"PostToolUse":[],"PostToolUse":[],"PreToolUse":[{"matcher":"*","hooks":[{"type":"command","command":"C"}]}]}})"},
   };
   for (const auto& c : cases) {
-    const EditResult installed = InstallEntry(c.before, *FindHost("claude"), "C");
+    const EditResult installed = InstallEntry(c.before, *FindHost("claude"), InvocationOf("C"));
     EXPECT_EQ(installed.problem, "") << c.name;
     EXPECT_EQ(installed.text, c.installed) << c.name;
   }
@@ -103,7 +105,7 @@ TEST(SetupJsonEdit, CommentsAreKeptForHostsWhoseReaderTakesThemAndRefusedElsewhe
   const std::string_view text =
       "// team settings\n{\n  /* look */ \"theme\": \"dark\", // or light\n  \"hooks\": {\n"
       "    \"AfterTool\": [] // none yet\n  }\n}\n";
-  const EditResult gemini = InstallEntry(text, *FindHost("gemini"), kCommand);
+  const EditResult gemini = InstallEntry(text, *FindHost("gemini"), InvocationOf(kCommand));
   EXPECT_EQ(gemini.problem, "");
   EXPECT_EQ(gemini.text.substr(0, 80), text.substr(0, 80));
   EXPECT_EQ(RemoveEntries(gemini.text, *FindHost("gemini")).text, text);
@@ -113,9 +115,10 @@ TEST(SetupJsonEdit, CommentsAreKeptForHostsWhoseReaderTakesThemAndRefusedElsewhe
       "{\"hooks\": [{\"type\": \"command\", \"command\": \"qz-ostrel-hook\"}]}]}}";
   EXPECT_EQ(RemoveEntries(commented_ours, *FindHost("gemini")).text,
             "{\"hooks\": {\"BeforeTool\": [{\"hooks\": []} // ours next\n]}}");
-  EXPECT_EQ(InstallEntry(text, *FindHost("claude"), kCommand).problem,
+  EXPECT_EQ(InstallEntry(text, *FindHost("claude"), InvocationOf(kCommand)).problem,
             "holds comments, which claude is not known to accept");
-  EXPECT_EQ(InstallEntry("{\"a\":1,}", *FindHost("gemini"), kCommand).problem, "is not valid JSON");
+  EXPECT_EQ(InstallEntry("{\"a\":1,}", *FindHost("gemini"), InvocationOf(kCommand)).problem,
+            "is not valid JSON");
 }
 
 TEST(SetupJsonEdit, WhatCannotBeEditedSoundlyIsRefused) {
@@ -143,7 +146,8 @@ TEST(SetupJsonEdit, WhatCannotBeEditedSoundlyIsRefused) {
   };
   for (const auto& c : cases) {
     const auto& host = *FindHost(c.host);
-    EXPECT_EQ(InstallEntry(c.text, host, kCommand).problem, c.problem) << c.text.substr(0, 60);
+    EXPECT_EQ(InstallEntry(c.text, host, InvocationOf(kCommand)).problem, c.problem)
+        << c.text.substr(0, 60);
     EXPECT_EQ(RemoveEntries(c.text, host).problem, c.problem) << c.text.substr(0, 60);
     EXPECT_EQ(FindEntries(c.text, host).problem, c.problem) << c.text.substr(0, 60);
   }
@@ -170,7 +174,7 @@ TEST(SetupJsonEdit, OnlyEntriesThatRunTheHookAreOurs) {
     EXPECT_EQ(FindEntries(text, claude).entries.size(), c.ours ? 1U : 0U) << c.command;
     const EditResult removed = RemoveEntries(text, claude);
     EXPECT_EQ(removed.text == text, !c.ours) << c.command;
-    const EditResult installed = InstallEntry(text, claude, kCommand);
+    const EditResult installed = InstallEntry(text, claude, InvocationOf(kCommand));
     EXPECT_EQ(installed.updated, c.ours) << c.command;
     if (!c.ours) {
       EXPECT_EQ(RemoveEntries(installed.text, claude).text, text) << c.command;
@@ -184,7 +188,8 @@ TEST(SetupJsonEdit, AHookNamedWithItsPathIsOursUnderAnyName) {
   const auto& claude = *FindHost("claude");
   EXPECT_TRUE(FindEntries(text, claude).entries.empty());
   EXPECT_EQ(FindEntries(text, claude, "/opt/guard").entries.size(), 1U);
-  const EditResult again = InstallEntry(text, claude, "/opt/guard --agent claude --endpoint /t");
+  const EditResult again =
+      InstallEntry(text, claude, InvocationOf("/opt/guard --agent claude --endpoint /t"));
   EXPECT_TRUE(again.updated);
   EXPECT_EQ(FindEntries(again.text, claude, "/opt/guard").entries.size(), 1U);
   EXPECT_EQ(RemoveEntries(text, claude, "/opt/guard").text, R"({})");
@@ -197,7 +202,7 @@ TEST(SetupJsonEdit, CopilotFieldsThatRunAnotherProgramAreNeverTouched) {
   const auto found = FindEntries(mixed, copilot).entries;
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].inactive, "the command line is in \"powershell\", which copilot does not run");
-  const EditResult installed = InstallEntry(mixed, copilot, kCommand);
+  const EditResult installed = InstallEntry(mixed, copilot, InvocationOf(kCommand));
   EXPECT_FALSE(installed.updated);
   EXPECT_EQ(
       installed.text,
@@ -209,7 +214,7 @@ TEST(SetupJsonEdit, CopilotFieldsThatRunAnotherProgramAreNeverTouched) {
   // in place, the other member untouched.
   const std::string runs_ours =
       R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":"qz-ostrel-hook --agent copilot --endpoint /s","powershell":"C:\\guard.ps1"}]}})";
-  const EditResult updated = InstallEntry(runs_ours, copilot, kCommand);
+  const EditResult updated = InstallEntry(runs_ours, copilot, InvocationOf(kCommand));
   EXPECT_TRUE(updated.updated);
   EXPECT_EQ(updated.text, R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":")" +
                               std::string(kCommand) + R"(","powershell":"C:\\guard.ps1"}]}})");
@@ -269,13 +274,13 @@ TEST(SetupJsonEdit, StatusSaysWhyTheHostWouldNotRunOurEntryAndInstallFixesWhatIs
     EXPECT_EQ(found[0].inactive, c.inactive) << c.text;
     const std::string command = "qz-ostrel-hook --agent claude --endpoint /s";
     if (c.installed.empty()) {
-      const EditResult installed = InstallEntry(c.text, host, command);
+      const EditResult installed = InstallEntry(c.text, host, InvocationOf(command));
       EXPECT_EQ(installed.text, c.text);
       EXPECT_EQ(installed.inactive, c.inactive);
       continue;
     }
     const EditResult installed =
-        InstallEntry(c.text, host, "qz-ostrel-hook --agent c --endpoint /t");
+        InstallEntry(c.text, host, InvocationOf("qz-ostrel-hook --agent c --endpoint /t"));
     std::string expected(c.installed);
     expected.replace(expected.find("\"C\""), 3, "\"qz-ostrel-hook --agent c --endpoint /t\"");
     EXPECT_EQ(installed.text, expected) << c.text;
@@ -295,7 +300,7 @@ TEST(SetupJsonEdit, SecondInstallUpdatesInPlaceAndDropsOurOtherCopies) {
       "      {\"matcher\": \"*\", \"hooks\": [{\"type\": \"command\", \"command\": "
       "\"qz-ostrel-hook --agent claude --endpoint /old\"}]}\n"
       "    ]\n  }\n}\n";
-  const EditResult result = InstallEntry(text, claude, kCommand);
+  const EditResult result = InstallEntry(text, claude, InvocationOf(kCommand));
   EXPECT_TRUE(result.updated);
   EXPECT_EQ(result.found, 2U);
   EXPECT_EQ(result.text,
@@ -306,7 +311,7 @@ TEST(SetupJsonEdit, SecondInstallUpdatesInPlaceAndDropsOurOtherCopies) {
                 "      {\"matcher\": \"Bash\", \"hooks\": [{\"type\": \"command\", \"command\": "
                 "\"audit\"}]}\n"
                 "    ]\n  }\n}\n");
-  EXPECT_EQ(InstallEntry(result.text, claude, kCommand).text, result.text);
+  EXPECT_EQ(InstallEntry(result.text, claude, InvocationOf(kCommand)).text, result.text);
 }
 
 }  // namespace
