@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "protocol/socket_path.h"
+
 namespace ostrel::setup {
 namespace {
 
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 // How long a connection may take before the endpoint counts as not answering.
 constexpr int kConnectMillis = 1000;
 
-// The longest path a socket address holds, its terminating NUL not counted.
-constexpr std::size_t kMaxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
+using protocol::FitsSocketAddress;
+using protocol::kMaxSocketPathBytes;
 
 // Closes the descriptor on every path.
 class Closer {
@@ -70,8 +72,8 @@ std::string ConnectFromFolder(const fs::path& path) {
 }  // namespace
 
 std::string EndpointLengthProblem(std::string_view socket_path) {
-  if (socket_path.size() <= kMaxSocketPathBytes) return {};
-  if (fs::path(socket_path).filename().native().size() <= kMaxSocketPathBytes) return {};
+  if (FitsSocketAddress(socket_path)) return {};
+  if (FitsSocketAddress(fs::path(socket_path).filename().native())) return {};
   return "the socket's file name is longer than a socket address holds (" +
          std::to_string(kMaxSocketPathBytes) + " bytes)";
 }
@@ -81,7 +83,7 @@ std::string ProbeEndpoint(std::string_view socket_path) {
   if (const std::string problem = EndpointLengthProblem(socket_path); !problem.empty()) {
     return "not probed: " + problem;
   }
-  if (socket_path.size() <= kMaxSocketPathBytes) return Connect(socket_path);
+  if (FitsSocketAddress(socket_path)) return Connect(socket_path);
   return ConnectFromFolder(fs::path(socket_path));
 }
 
