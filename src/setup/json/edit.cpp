@@ -61,11 +61,16 @@ Node Node::Number(std::int64_t number) {
   return node;
 }
 
-Node Node::Object(std::vector<NodeMember> members) {
+Node Node::Object() {
   Node node;
   node.kind = Kind::kObject;
-  node.members = std::move(members);
   return node;
+}
+
+Node& Node::Add(std::string_view key, Node value) {
+  keys.emplace_back(key);
+  elements.push_back(std::move(value));
+  return *this;
 }
 
 Node Node::Array(std::vector<Node> elements) {
@@ -89,7 +94,7 @@ Document ReadDocument(std::string_view text, JsonSyntax syntax) {
     document.problem = "the top level is not a JSON object";
     return document;
   }
-  document.root_members = ObjectMembers(text, *document.scanned.root, syntax);
+  document.root_members = ObjectMembers(document.scanned, *document.scanned.root);
   return document;
 }
 
@@ -182,18 +187,14 @@ std::string Render(const Node& value, const Style& style, const std::string& ind
   if (value.kind == Node::Kind::kString) return QuoteJsonString(value.scalar);
   if (value.kind == Node::Kind::kNumber) return value.scalar;
   const bool object = value.kind == Node::Kind::kObject;
-  const std::size_t count = object ? value.members.size() : value.elements.size();
+  const std::size_t count = value.elements.size();
   std::string out(1, object ? '{' : '[');
   const std::string inner = indent + style.unit;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out += multiline ? std::string(",") : style.comma;
     if (multiline) out += style.eol + inner;
-    if (object) {
-      out += QuoteJsonString(value.members[i].key) + style.colon;
-      out += Render(value.members[i].value, style, inner, multiline);
-    } else {
-      out += Render(value.elements[i], style, inner, multiline);
-    }
+    if (object) out += QuoteJsonString(value.keys[i]) + style.colon;
+    out += Render(value.elements[i], style, inner, multiline);
   }
   if (multiline && count > 0) out += style.eol + indent;
   out += object ? '}' : ']';
@@ -270,7 +271,7 @@ void DeleteItems(const Document& document, const JsonValue& container,
 std::string NewDocument(const Document& document, const Style& style,
                         const std::vector<Item>& items) {
   Node object = Node::Object();
-  for (const Item& item : items) object.members.push_back({*item.key, item.value});
+  for (const Item& item : items) object.Add(*item.key, item.value);
   const std::string rendered = Render(object, style, "", true) + style.eol;
   const std::string_view text = document.text;
   const std::string_view rest = text.substr(document.scanned.start);

@@ -25,25 +25,21 @@ struct Style {
   bool multiline = true;     // containers spread over lines
 };
 
-struct NodeMember;
-
-// A value to insert, built in code and written in the text's style.
+// A value to insert, built in code and written in the text's style. An
+// object's members are its keys and its elements, in order.
 struct Node {
   enum class Kind { kString, kNumber, kObject, kArray };
   Kind kind = Kind::kObject;
-  std::string scalar;  // the string's text, or the number as written
-  std::vector<NodeMember> members;
-  std::vector<Node> elements;
+  std::string scalar;             // the string's text, or the number as written
+  std::vector<std::string> keys;  // an object's keys
+  std::vector<Node> elements;     // an array's elements, or an object's values
 
   static Node String(std::string_view text);
   static Node Number(std::int64_t number);
-  static Node Object(std::vector<NodeMember> members = {});
-  static Node Array(std::vector<Node> elements = {});
-};
-
-struct NodeMember {
-  std::string key;
-  Node value;
+  static Node Object();
+  static Node Array(std::vector<Node> elements);
+  // Adds a member to an object.
+  Node& Add(std::string_view key, Node value);
 };
 
 // A new item for a container: a member when it has a key.

@@ -42,7 +42,7 @@ PathWalk Walk(const Document& document, const std::vector<std::string>& path) {
       return walk;
     }
     walk.objects.push_back(member->value);
-    walk.members.push_back(ObjectMembers(document.text, member->value, document.syntax));
+    walk.members.push_back(ObjectMembers(document.scanned, member->value));
   }
   return walk;
 }
@@ -51,7 +51,7 @@ PathWalk Walk(const Document& document, const std::vector<std::string>& path) {
 Item Nested(const std::vector<std::string>& path, std::size_t from, const Node& value) {
   Node inner = value;
   for (std::size_t i = path.size() - 1; i > from; --i) {
-    inner = Node::Object({{path[i], std::move(inner)}});
+    inner = Node::Object().Add(path[i], std::move(inner));
   }
   return {path[from], std::move(inner)};
 }

@@ -64,6 +64,8 @@ class Scanner {
   void set_position(std::size_t at) { at_ = at; }
   const std::string& problem() const { return problem_; }
   JsonRefusal code() const { return code_; }
+  std::vector<JsonMember> TakeMembers() { return std::move(members_); }
+  std::vector<JsonValue> TakeElements() { return std::move(elements_); }
   bool comment_seen() const { return comment_seen_; }
 
   void SkipBlanks() {
@@ -103,7 +105,7 @@ class Scanner {
         return false;
       }
       value.kind = c == '{' ? JsonKind::kObject : JsonKind::kArray;
-      read = Container(depth + 1, c == '{');
+      read = Container(depth + 1, value);
     } else if (c == '"') {
       value.kind = JsonKind::kString;
       read = String();
@@ -153,32 +155,59 @@ class Scanner {
     return false;
   }
 
-  bool Container(int depth, bool object) {
+  // Reads a container's items; once it is closed they go to the lists as one
+  // run, after the runs of the containers inside them.
+  bool Container(int depth, JsonValue& container) {
+    const bool object = container.kind == JsonKind::kObject;
     const char close = object ? '}' : ']';
     ++at_;
     SkipBlanks();
+    std::vector<JsonMember> members;
+    std::vector<JsonValue> elements;
     if (at_ < text_.size() && text_[at_] == close) {
       ++at_;
       return true;
     }
     while (true) {
+      JsonMember member;
       if (object) {
         SkipBlanks();
+        member.key.begin = at_;
         if (at_ >= text_.size() || text_[at_] != '"' || !String()) return Fail();
+        member.key.end = at_;
+        member.name = DecodeJsonString(text_.substr(member.key.begin, at_ - member.key.begin));
         SkipBlanks();
         if (at_ >= text_.size() || text_[at_] != ':') return Fail();
         ++at_;
       }
-      JsonValue element;
-      if (!Value(depth, element)) return false;
+      if (!Value(depth, member.value)) return false;
+      if (object) {
+        members.push_back(std::move(member));
+      } else {
+        elements.push_back(member.value);
+      }
       SkipBlanks();
       if (at_ >= text_.size()) return Fail();
       if (text_[at_] == close) {
         ++at_;
+        Keep(container, members, elements);
         return true;
       }
       if (text_[at_] != ',') return Fail();
       ++at_;
+    }
+  }
+
+  void Keep(JsonValue& container, std::vector<JsonMember>& members,
+            std::vector<JsonValue>& elements) {
+    if (container.kind == JsonKind::kObject) {
+      container.first = members_.size();
+      container.count = members.size();
+      for (JsonMember& member : members) members_.push_back(std::move(member));
+    } else {
+      container.first = elements_.size();
+      container.count = elements.size();
+      elements_.insert(elements_.end(), elements.begin(), elements.end());
     }
   }
 
@@ -221,6 +250,8 @@ class Scanner {
   std::string_view text_;
   JsonSyntax syntax_;
   std::size_t at_ = 0;
+  std::vector<JsonMember> members_;
+  std::vector<JsonValue> elements_;
   std::string problem_;
   JsonRefusal code_ = JsonRefusal::kNotJson;
   bool comment_seen_ = false;
@@ -260,6 +291,8 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
   }
   if (read) {
     scanned.root = root;
+    scanned.members = scanner.TakeMembers();
+    scanned.elements = scanner.TakeElements();
   } else if (scanner.comment_seen() && !syntax.comments) {
     scanned.problem = "holds comments";
     scanned.code = JsonRefusal::kComments;
@@ -270,48 +303,20 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax) {
   return scanned;
 }
 
-std::vector<JsonMember> ObjectMembers(std::string_view text, const JsonValue& object,
-                                      JsonSyntax syntax) {
-  std::vector<JsonMember> members;
-  if (object.kind != JsonKind::kObject) return members;
-  Scanner scanner(text.substr(0, object.span.end), syntax);
-  scanner.set_position(object.span.begin + 1);
-  while (true) {
-    scanner.SkipBlanks();
-    const std::size_t at = scanner.position();
-    if (at >= object.span.end || text[at] != '"') return members;
-    JsonMember member;
-    member.key.begin = at;
-    if (!scanner.String()) return members;
-    member.key.end = scanner.position();
-    member.name =
-        DecodeJsonString(text.substr(member.key.begin, member.key.end - member.key.begin));
-    scanner.SkipBlanks();
-    scanner.set_position(scanner.position() + 1);  // the colon
-    if (!scanner.Value(0, member.value)) return members;
-    members.push_back(std::move(member));
-    scanner.SkipBlanks();
-    if (scanner.position() >= object.span.end || text[scanner.position()] != ',') return members;
-    scanner.set_position(scanner.position() + 1);
+std::vector<JsonMember> ObjectMembers(const ScannedJson& scanned, const JsonValue& object) {
+  if (object.kind != JsonKind::kObject || object.first + object.count > scanned.members.size()) {
+    return {};
   }
+  const auto first = scanned.members.begin() + static_cast<std::ptrdiff_t>(object.first);
+  return {first, first + static_cast<std::ptrdiff_t>(object.count)};
 }
 
-std::vector<JsonValue> ArrayElements(std::string_view text, const JsonValue& array,
-                                     JsonSyntax syntax) {
-  std::vector<JsonValue> elements;
-  if (array.kind != JsonKind::kArray) return elements;
-  Scanner scanner(text.substr(0, array.span.end), syntax);
-  scanner.set_position(array.span.begin + 1);
-  scanner.SkipBlanks();
-  if (scanner.position() + 1 >= array.span.end) return elements;  // only the closing bracket
-  while (true) {
-    JsonValue element;
-    if (!scanner.Value(0, element)) return elements;
-    elements.push_back(element);
-    scanner.SkipBlanks();
-    if (scanner.position() >= array.span.end || text[scanner.position()] != ',') return elements;
-    scanner.set_position(scanner.position() + 1);
+std::vector<JsonValue> ArrayElements(const ScannedJson& scanned, const JsonValue& array) {
+  if (array.kind != JsonKind::kArray || array.first + array.count > scanned.elements.size()) {
+    return {};
   }
+  const auto first = scanned.elements.begin() + static_cast<std::ptrdiff_t>(array.first);
+  return {first, first + static_cast<std::ptrdiff_t>(array.count)};
 }
 
 std::string DecodeJsonString(std::string_view quoted) {

@@ -22,10 +22,13 @@ struct Span {
 
 enum class JsonKind { kObject, kArray, kString, kNumber, kLiteral };
 
-// One value as it is written in the text.
+// One value as it is written in the text; a container's members or elements
+// are `count` entries of its scan's lists from `first` on.
 struct JsonValue {
   JsonKind kind = JsonKind::kLiteral;
   Span span;
+  std::size_t first = 0;
+  std::size_t count = 0;
 };
 
 // One member of an object: its key as written, the key decoded, its value.
@@ -50,21 +53,22 @@ struct ScannedJson {
   std::size_t start = 0;          // where the text begins after a UTF-8 byte-order mark
   std::string problem;            // empty when the text was read
   JsonRefusal code = JsonRefusal::kNone;
+  // Every container's members and elements, read in the same pass: the
+  // syntax tree, which ObjectMembers and ArrayElements look up.
+  std::vector<JsonMember> members;
+  std::vector<JsonValue> elements;
 };
 
-// Reads the whole text once, without exceptions: a NUL byte, a UTF-16 or
-// UTF-32 byte-order mark, invalid UTF-8, nesting deeper than kMaxJsonDepth,
-// comments where the syntax has none and anything else that is not JSON give
-// a problem. Numbers are not converted and any \u escape is accepted, as
-// JavaScript's reader does.
+// Reads the whole text once, into the tree of its values, without exceptions: a NUL byte, a UTF-16
+// or UTF-32 byte-order mark, invalid UTF-8, nesting deeper than kMaxJsonDepth, comments where the
+// syntax has none and anything else that is not JSON give a problem. Numbers are not converted and
+// any \u escape is accepted, as JavaScript's reader does.
 ScannedJson ScanJson(std::string_view text, JsonSyntax syntax);
 
-// The members of an object and the elements of an array in a text that
-// ScanJson accepted.
-std::vector<JsonMember> ObjectMembers(std::string_view text, const JsonValue& object,
-                                      JsonSyntax syntax);
-std::vector<JsonValue> ArrayElements(std::string_view text, const JsonValue& array,
-                                     JsonSyntax syntax);
+// The members of an object and the elements of an array of a scanned text,
+// as the scan found them; none for a value of another kind.
+std::vector<JsonMember> ObjectMembers(const ScannedJson& scanned, const JsonValue& object);
+std::vector<JsonValue> ArrayElements(const ScannedJson& scanned, const JsonValue& array);
 
 // The text of a string value with its escapes decoded; an escaped lone
 // surrogate becomes U+FFFD.

@@ -49,13 +49,13 @@ void ReadSwitches(View& view, const Host& host) {
   if (host.setup.hooks_config.empty()) return;
   const JsonMember* config = Find(view.root_members, host.setup.hooks_config, view.problem);
   if (config == nullptr || config->value.kind != JsonKind::kObject) return;
-  const std::vector<JsonMember> members = ObjectMembers(view.text, config->value, view.syntax);
+  const std::vector<JsonMember> members = ObjectMembers(view.scanned, config->value);
   if (IsLiteral(view.text, Find(members, kEnabledMember, view.problem), kFalse)) {
     view.host_reason = Quoted(host.setup.hooks_config) + " has \"enabled\": false";
   }
   const JsonMember* disabled = Find(members, kDisabledMember, view.problem);
   if (disabled == nullptr || disabled->value.kind != JsonKind::kArray) return;
-  for (const JsonValue& name : ArrayElements(view.text, disabled->value, view.syntax)) {
+  for (const JsonValue& name : ArrayElements(view.scanned, disabled->value)) {
     if (name.kind == JsonKind::kString) {
       view.disabled.push_back(DecodeJsonString(Text(view.text, name.span)));
     }
@@ -113,7 +113,7 @@ void ReadHook(View& view, const Host& host, std::string_view hook_path, const Js
   hook.group = place.group;
   hook.index = place.index;
   hook.value = value;
-  hook.members = ObjectMembers(view.text, value, view.syntax);
+  hook.members = ObjectMembers(view.scanned, value);
   bool other = false;
   for (std::size_t i = 0; i < hook.members.size(); ++i) {
     const JsonMember& member = hook.members[i];
@@ -146,13 +146,13 @@ void ReadGroups(View& view, const Host& host, std::string_view hook_path) {
     }
     Group group;
     if (element.kind == JsonKind::kObject) {
-      const std::vector<JsonMember> members = ObjectMembers(view.text, element, view.syntax);
+      const std::vector<JsonMember> members = ObjectMembers(view.scanned, element);
       const JsonMember* matcher = Find(members, kMatcherMember, view.problem);
       const JsonMember* hooks = Find(members, kHooksMember, view.problem);
       if (matcher != nullptr) group.matcher = *matcher;
       if (hooks != nullptr && hooks->value.kind == JsonKind::kArray) {
         group.hooks = hooks->value;
-        group.elements = ArrayElements(view.text, hooks->value, view.syntax);
+        group.elements = ArrayElements(view.scanned, hooks->value);
       }
     }
     for (std::size_t j = 0; j < group.elements.size(); ++j) {
@@ -191,7 +191,7 @@ View ReadView(std::string_view text, const Host& host, std::string_view hook_pat
     }
     view.hooks_member = *hooks;
     view.events = hooks->value;
-    view.events_members = ObjectMembers(text, hooks->value, view.syntax);
+    view.events_members = ObjectMembers(view.scanned, hooks->value);
   } else {
     view.events = *view.scanned.root;
     view.events_members = view.root_members;
@@ -203,7 +203,7 @@ View ReadView(std::string_view text, const Host& host, std::string_view hook_pat
     return view;
   }
   view.event = *event;
-  view.list = ArrayElements(text, event->value, view.syntax);
+  view.list = ArrayElements(view.scanned, event->value);
   ReadGroups(view, host, hook_path);
   return view;
 }

@@ -73,20 +73,19 @@ void DeleteHooks(const View& view, const Host& host, const std::vector<const Hoo
 
 Node NewCommand(const Host& host, std::string_view command) {
   Node hook = Node::Object();
-  if (host.setup.typed)
-    hook.members.push_back({std::string(kTypeMember), Node::String(kCommandType)});
-  hook.members.push_back({std::string(host.setup.command_member), Node::String(command)});
+  if (host.setup.typed) hook.Add(kTypeMember, Node::String(kCommandType));
+  hook.Add(host.setup.command_member, Node::String(command));
   if (!host.setup.timeout_member.empty()) {
-    hook.members.push_back(
-        {std::string(host.setup.timeout_member), Node::Number(host.setup.timeout)});
+    hook.Add(host.setup.timeout_member, Node::Number(host.setup.timeout));
   }
   return hook;
 }
 
 Node NewEntry(const Host& host, std::string_view command) {
   if (host.setup.layout != Layout::kNested) return NewCommand(host, command);
-  return Node::Object({{std::string(kMatcherMember), Node::String(kEveryTool)},
-                       {std::string(kHooksMember), Node::Array({NewCommand(host, command)})}});
+  return Node::Object()
+      .Add(kMatcherMember, Node::String(kEveryTool))
+      .Add(kHooksMember, Node::Array({NewCommand(host, command)}));
 }
 
 // The members a file without a hooks object gets.
@@ -103,7 +102,7 @@ std::vector<Item> NewEventsItems(const View& view, const Host& host, const Node&
   if (host.setup.versioned && !has_version) {
     items.push_back({std::string(kVersionMember), Node::Number(kFileVersion)});
   }
-  items.push_back({std::string(kHooksMember), Node::Object({{event, Node::Array({entry})}})});
+  items.push_back({std::string(kHooksMember), Node::Object().Add(event, Node::Array({entry}))});
   return items;
 }
 

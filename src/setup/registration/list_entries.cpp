@@ -41,7 +41,7 @@ ListView ReadList(std::string_view text, const Host& host, std::string_view memb
     return read;
   }
   read.list = *list;
-  read.elements = ArrayElements(text, list->value, document.syntax);
+  read.elements = ArrayElements(document.scanned, list->value);
   for (const JsonValue& element : read.elements) {
     read.matches.push_back(element.kind == JsonKind::kString &&
                            DecodeJsonString(Text(text, element.span)) == value);

@@ -116,7 +116,7 @@ bool IsEmptyObject(std::string_view text, bool comments) {
   const JsonSyntax syntax{.comments = comments};
   const ScannedJson scanned = ScanJson(text, syntax);
   return scanned.problem.empty() && scanned.root && scanned.root->kind == JsonKind::kObject &&
-         ObjectMembers(text, *scanned.root, syntax).empty();
+         ObjectMembers(scanned, *scanned.root).empty();
 }
 
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,

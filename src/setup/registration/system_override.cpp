@@ -28,7 +28,7 @@ std::optional<JsonMember> Member(const Document& document, std::string_view obje
   } else {
     const JsonMember* holder = Lookup(document.root_members, object, twice, kOnTheWay);
     if (holder == nullptr || holder->value.kind != JsonKind::kObject) return std::nullopt;
-    members = ObjectMembers(document.text, holder->value, document.syntax);
+    members = ObjectMembers(document.scanned, holder->value);
     found = Lookup(members, member, twice, kOnTheWay);
   }
   if (found == nullptr) return std::nullopt;
@@ -60,7 +60,7 @@ bool ListsCommand(const Host& host, const Document& user, std::string_view comma
   if (host.setup.hooks_config.empty()) return false;
   const std::optional<JsonMember> list = Member(user, host.setup.hooks_config, kDisabledMember);
   if (!list || list->value.kind != JsonKind::kArray) return false;
-  for (const JsonValue& item : ArrayElements(user.text, list->value, user.syntax)) {
+  for (const JsonValue& item : ArrayElements(user.scanned, list->value)) {
     if (item.kind == JsonKind::kString && DecodeJsonString(Text(user.text, item.span)) == command) {
       return true;
     }

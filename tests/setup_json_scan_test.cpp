@@ -73,17 +73,18 @@ TEST(SetupJsonText, FindsMembersAndElementsWithTheirSpans) {
   const auto scanned = ScanJson(text, kStrict);
   ASSERT_TRUE(scanned.root.has_value());
   EXPECT_EQ(scanned.start, 3U);
-  const auto members = ObjectMembers(text, *scanned.root, kStrict);
+  const auto members = ObjectMembers(scanned, *scanned.root);
   ASSERT_EQ(members.size(), 2U);
   EXPECT_EQ(members[0].name, "a");
   EXPECT_EQ(text.substr(members[0].key.begin, members[0].key.end - members[0].key.begin), "\"a\"");
   EXPECT_EQ(members[0].value.kind, JsonKind::kArray);
-  const auto elements = ArrayElements(text, members[0].value, kStrict);
+  const auto elements = ArrayElements(scanned, members[0].value);
   ASSERT_EQ(elements.size(), 2U);
   EXPECT_EQ(text.substr(elements[1].span.begin, elements[1].span.end - elements[1].span.begin),
             "{\"b\":null}");
   EXPECT_EQ(members[1].value.kind, JsonKind::kString);
-  EXPECT_TRUE(ArrayElements("[ ]", ScanJson("[ ]", kStrict).root.value(), kStrict).empty());
+  const auto blank = ScanJson("[ ]", kStrict);
+  EXPECT_TRUE(ArrayElements(blank, blank.root.value()).empty());
 }
 
 TEST(SetupJsonText, DecodesAndQuotesStrings) {
