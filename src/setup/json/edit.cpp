@@ -11,14 +11,6 @@ constexpr std::string_view kWhiteSpace = " \t\r\n";
 
 bool IsWhite(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
-std::string Quoted(std::string_view name) {
-  std::string quoted = "\"";
-  quoted += name;
-  quoted += '"';
-  return quoted;
-}
-
 std::string RenderItem(const Item& item, const Style& style, const std::string& indent,
                        bool multiline) {
   std::string out;
@@ -78,6 +70,14 @@ Node Node::Array(std::vector<Node> elements) {
   node.kind = Kind::kArray;
   node.elements = std::move(elements);
   return node;
+}
+
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
+std::string Quoted(std::string_view name) {
+  std::string quoted = "\"";
+  quoted += name;
+  quoted += '"';
+  return quoted;
 }
 
 Document ReadDocument(std::string_view text, JsonSyntax syntax) {

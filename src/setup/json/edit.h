@@ -67,6 +67,9 @@ struct Document {
 
 Document ReadDocument(std::string_view text, JsonSyntax syntax);
 
+// A key as messages write it: between double quotes.
+std::string Quoted(std::string_view name);
+
 // The bytes of a span of the text.
 std::string_view Text(std::string_view text, Span span);
 

@@ -9,14 +9,6 @@ namespace {
 
 constexpr std::string_view kOnThePath = "on the path";
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
-std::string Quoted(std::string_view name) {
-  std::string quoted = "\"";
-  quoted += name;
-  quoted += '"';
-  return quoted;
-}
-
 // The objects along a path as far as the text has them.
 struct PathWalk {
   std::string problem;

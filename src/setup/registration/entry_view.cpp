@@ -9,13 +9,8 @@
 namespace ostrel::setup {
 namespace {
 
-constexpr std::string_view kHooksMember = "hooks";
-constexpr std::string_view kMatcherMember = "matcher";
-constexpr std::string_view kTypeMember = "type";
-constexpr std::string_view kCommandType = "command";
 constexpr std::string_view kNameMember = "name";
 constexpr std::string_view kEnabledMember = "enabled";
-constexpr std::string_view kDisabledMember = "disabled";
 constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 
@@ -28,8 +23,6 @@ constexpr std::array<std::string_view, 3> kEveryToolMatchers = {"", "*", ".*"};
 // docs/hosts.md, "Copilot CLI and the cloud agent", at the version of its row
 // in the versions table).
 constexpr std::array<std::string_view, 3> kCommandMembers = {"command", "bash", "powershell"};
-
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 const JsonMember* Find(const std::vector<JsonMember>& members, std::string_view name,
                        std::string& problem) {

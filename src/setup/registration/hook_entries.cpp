@@ -9,13 +9,9 @@
 namespace ostrel::setup {
 namespace {
 
-constexpr std::string_view kHooksMember = "hooks";
 constexpr std::string_view kVersionMember = "version";
 constexpr int kFileVersion = 1;
-constexpr std::string_view kMatcherMember = "matcher";
 constexpr std::string_view kEveryTool = "*";
-constexpr std::string_view kTypeMember = "type";
-constexpr std::string_view kCommandType = "command";
 constexpr std::string_view kCannotEdit = "holds our entries in a shape this tool cannot edit";
 
 std::size_t IndexOf(const std::vector<JsonMember>& members, const JsonMember& member) {

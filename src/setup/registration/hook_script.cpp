@@ -7,7 +7,6 @@ namespace ostrel::setup {
 namespace {
 
 constexpr std::string_view kShebang = "#!/bin/sh";
-constexpr std::string_view kExec = "exec ";
 constexpr std::string_view kLineBlanks = " \t\r";
 constexpr char kComment = '#';
 

@@ -15,6 +15,9 @@ namespace ostrel::setup {
 // input, output and the exit status pass straight through.
 std::string HookScript(std::string_view command);
 
+// What the line that runs the hook starts with.
+inline constexpr std::string_view kExec = "exec ";
+
 // The line of a hook file that runs the hook.
 struct ScriptCommand {
   std::string command;  // the line without "exec "

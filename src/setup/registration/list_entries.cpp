@@ -8,8 +8,6 @@
 namespace ostrel::setup {
 namespace {
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
-
 EditResult Applied(std::string_view text, std::vector<Edit> edits, EditResult result) {
   const std::optional<std::string> edited = Apply(text, std::move(edits));
   if (edited) {

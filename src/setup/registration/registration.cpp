@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 constexpr mode_t kNewScriptMode = 0777;
 constexpr mode_t kExecuteBits = S_IXUSR | S_IXGRP | S_IXOTH;
 constexpr std::string_view kNotExecutable = "the file is not executable";
-constexpr std::string_view kExec = "exec ";
 constexpr std::string_view kOlderPlugin =
     "a plugin written by qz-ostrel-setup, edited or from another version (install replaces it)";
 

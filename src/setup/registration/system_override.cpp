@@ -6,13 +6,13 @@
 
 #include "setup/files/settings_file.h"
 #include "setup/json/edit.h"
+#include "setup/registration/entry_view.h"
 
 namespace ostrel::setup {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDisabledMember = "disabled";
 constexpr std::string_view kOnTheWay = "on the way to a switch";
 
 // "object"."member" of a document, or the top-level member when `object` is
