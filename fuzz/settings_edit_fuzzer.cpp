@@ -4,17 +4,18 @@
 // a second install leaves as it is, and from which remove takes it out again.
 #include "fuzz_helpers.h"
 #include "host/host.h"
-#include "setup/json_edit.h"
+#include "setup/registration/hook_entries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ostrel::fuzz::Check;
   using namespace ostrel::setup;
-  constexpr std::string_view kCommand = "/opt/q/qz-ostrel-hook --agent x --endpoint /run/a.sock";
+  const Invocation invocation = MakeInvocation("/opt/q/qz-ostrel-hook", "x", "/run/a.sock");
+  const std::string& kCommand = invocation.command;
   const std::string_view text = ostrel::fuzz::AsText(data, size);
   for (const ostrel::Host& host : ostrel::Hosts()) {
     if (host.setup.layout == ostrel::Layout::kScript) continue;
     const EntryScan before = FindEntries(text, host);
-    const EditResult installed = InstallEntry(text, host, kCommand);
+    const EditResult installed = InstallEntry(text, host, invocation);
     Check(installed.problem == before.problem, "install and status read alike", text);
     if (!installed.problem.empty()) continue;
     const EntryScan after = FindEntries(installed.text, host);
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t ours = 0;
     for (const FoundEntry& entry : after.entries) ours += entry.command == kCommand ? 1 : 0;
     Check(ours == 1, "one entry with our command line", installed.text);
-    Check(InstallEntry(installed.text, host, kCommand).text == installed.text, "idempotent",
+    Check(InstallEntry(installed.text, host, invocation).text == installed.text, "idempotent",
           installed.text);
     const EditResult removed = RemoveEntries(installed.text, host);
     Check(removed.problem.empty(), "remove reads the installed text", installed.text);

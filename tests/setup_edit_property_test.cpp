@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "host/host.h"
-#include "setup/json_edit.h"
+#include "setup/registration/hook_entries.h"
+#include "setup_invocation.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using ostrel::Layout;
 using ostrel::setup::FindEntries;
 using ostrel::setup::InstallEntry;
 using ostrel::setup::RemoveEntries;
+using ostrel::testing::InvocationOf;
 
 constexpr std::uint32_t kSeed = 20261217;
 constexpr int kCases = 300;
@@ -170,13 +172,13 @@ TEST(SetupEditProperty, InstallThenRemoveGivesBackTheSameBytes) {
       for (int i = 0; i < kCases; ++i) {
         FileGenerator generator(kSeed + static_cast<std::uint32_t>(i), comments);
         const std::string text = generator.File(host);
-        const auto installed = InstallEntry(text, host, kCommand);
+        const auto installed = InstallEntry(text, host, InvocationOf(kCommand));
         ASSERT_EQ(installed.problem, "") << host.id << " case " << i << "\n" << text;
         const auto found = FindEntries(installed.text, host).entries;
         ASSERT_EQ(found.size(), 1U) << host.id << " case " << i << "\n" << installed.text;
         EXPECT_EQ(found[0].command, kCommand);
         EXPECT_EQ(found[0].inactive, "") << installed.text;
-        EXPECT_EQ(InstallEntry(installed.text, host, kCommand).text, installed.text)
+        EXPECT_EQ(InstallEntry(installed.text, host, InvocationOf(kCommand)).text, installed.text)
             << host.id << " case " << i;
         EXPECT_EQ(RemoveEntries(installed.text, host).text, text)
             << host.id << " case " << i << "\n"

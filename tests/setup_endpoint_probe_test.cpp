@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fake_agent.h"
-#include "setup/endpoint_probe.h"
+#include "setup/status/endpoint_probe.h"
 
 namespace {
 

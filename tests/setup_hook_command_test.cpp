@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cmdline/hook_command.h"
-#include "setup/hook_command.h"
+#include "setup/registration/hook_command.h"
 
 namespace {
 

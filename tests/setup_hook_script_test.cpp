@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/hook_script.h"
+#include "setup/registration/hook_script.h"
 
 namespace {
 

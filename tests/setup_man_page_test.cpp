@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "man_page_text.h"
 #include "setup/command_line.h"
-#include "setup/status_report.h"
+#include "setup/status/report.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/plugin_file.h"
+#include "setup/registration/plugin_file.h"
 
 namespace {
 

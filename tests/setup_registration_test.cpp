@@ -14,8 +14,10 @@
 
 #include "file_text.h"
 #include "host/host.h"
-#include "setup/json_edit.h"
-#include "setup/registration.h"
+#include "setup/registration/edit_file.h"
+#include "setup/registration/hook_entries.h"
+#include "setup/registration/registration.h"
+#include "setup_invocation.h"
 #include "temp_dir.h"
 
 namespace {
@@ -30,6 +32,9 @@ using ostrel::setup::kExitRefused;
 using ostrel::setup::Outcome;
 using ostrel::setup::Remove;
 using ostrel::testing::FileText;
+using ostrel::testing::InvocationOf;
+using ostrel::testing::kDryRun;
+using ostrel::testing::kWrite;
 using ostrel::testing::TempDir;
 
 const fs::path kFixtures = fs::path(OSTREL_FIXTURES_DIR) / "setup";
@@ -72,12 +77,12 @@ TEST(SetupRegistration, InstallWritesTheExpectedFile) {
     TempDir dir;
     const fs::path file = Placed(dir, c.fixture);
     const auto& host = *FindHost(c.host);
-    const Outcome first = Install(host, file, Command(c.host), false);
+    const Outcome first = Install(host, file, InvocationOf(Command(c.host)), kWrite);
     EXPECT_EQ(first.status, kExitOk) << c.fixture << first.err;
     EXPECT_EQ(first.out, std::string(c.report) + file.string() + "\n  " + Command(c.host) + "\n");
     EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
 
-    const Outcome again = Install(host, file, Command(c.host), false);
+    const Outcome again = Install(host, file, InvocationOf(Command(c.host)), kWrite);
     EXPECT_EQ(again.out, "already installed, nothing to change: " + file.string() + "\n");
     EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
   }
@@ -97,11 +102,11 @@ TEST(SetupRegistration, RemoveTakesOutOnlyOurEntries) {
   for (const auto& c : cases) {
     TempDir dir;
     const fs::path file = Placed(dir, c.fixture);
-    const Outcome outcome = Remove(*FindHost(c.host), file, false);
+    const Outcome outcome = Remove(*FindHost(c.host), file, kWrite);
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     EXPECT_EQ(outcome.out.rfind("removed ", 0), 0U) << outcome.out;
     EXPECT_EQ(FileText(file), FileText(kFixtures / c.expected)) << c.fixture;
-    EXPECT_EQ(Remove(*FindHost(c.host), file, false).out,
+    EXPECT_EQ(Remove(*FindHost(c.host), file, kWrite).out,
               "not registered, nothing to change: " + file.string() + "\n");
   }
 }
@@ -122,8 +127,9 @@ TEST(SetupRegistration, BadFilesAreLeftUntouchedWithOneLine) {
     const fs::path file = Placed(dir, c.fixture);
     const std::string line =
         "qz-ostrel-setup: " + file.string() + ": " + std::string(c.problem) + "; left untouched\n";
-    for (const Outcome& outcome : {Install(*FindHost("claude"), file, Command("claude"), false),
-                                   Remove(*FindHost("claude"), file, false)}) {
+    for (const Outcome& outcome :
+         {Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kWrite),
+          Remove(*FindHost("claude"), file, kWrite)}) {
       EXPECT_EQ(outcome.status, kExitRefused);
       EXPECT_EQ(outcome.err, line);
       EXPECT_EQ(outcome.out, "");
@@ -136,7 +142,8 @@ TEST(SetupRegistration, BadFilesAreLeftUntouchedWithOneLine) {
 TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
   TempDir dir;
   const fs::path absent = Placed(dir, "");
-  const Outcome created = Install(*FindHost("claude"), absent, Command("claude"), true);
+  const Outcome created =
+      Install(*FindHost("claude"), absent, InvocationOf(Command("claude")), kDryRun);
   EXPECT_EQ(created.status, kExitOk);
   EXPECT_EQ(created.out.rfind("--- " + absent.string() + " (absent)\n+++ " + absent.string() +
                                   "\n@@ -0,0 +1,15 @@\n+{\n",
@@ -146,8 +153,9 @@ TEST(SetupRegistration, DryRunShowsTheChangeAndWritesNothing) {
   EXPECT_FALSE(fs::exists(absent.parent_path()));
 
   const fs::path file = Placed(dir, "claude-ours-old-endpoint.json");
-  for (const Outcome& outcome : {Install(*FindHost("claude"), file, Command("claude"), true),
-                                 Remove(*FindHost("claude"), file, true)}) {
+  for (const Outcome& outcome :
+       {Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kDryRun),
+        Remove(*FindHost("claude"), file, kDryRun)}) {
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_NE(outcome.out.find("\n-            \"command\": \"/usr/bin/qz-ostrel-hook"),
               std::string::npos)
@@ -164,7 +172,8 @@ TEST(SetupRegistration, LinkedFileIsEditedThroughTheLink) {
   fs::copy_file(kFixtures / "claude-other-hooks.json", target);
   const fs::path link = dir.path() / "settings.json";
   fs::create_symlink(target, link);
-  EXPECT_EQ(Install(*FindHost("claude"), link, Command("claude"), false).status, kExitOk);
+  EXPECT_EQ(Install(*FindHost("claude"), link, InvocationOf(Command("claude")), kWrite).status,
+            kExitOk);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(FileText(target), FileText(kFixtures / "claude-other-hooks.installed.json"));
 }
@@ -173,7 +182,8 @@ TEST(SetupRegistration, ReadOnlyFileIsRefused) {
   TempDir dir;
   const fs::path file = Placed(dir, "claude-other-hooks.json");
   chmod(file.c_str(), 0444);
-  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), false);
+  const Outcome outcome =
+      Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kWrite);
   EXPECT_EQ(outcome.status, kExitRefused);
   EXPECT_EQ(outcome.err,
             "qz-ostrel-setup: " + file.string() + ": the file is read-only; left untouched\n");
@@ -184,7 +194,7 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   TempDir dir;
   const auto& cline = *FindHost("cline");
   const fs::path file = dir.path() / "hooks" / "PreToolUse";
-  ASSERT_EQ(Install(cline, file, Command("cline"), false).status, kExitOk);
+  ASSERT_EQ(Install(cline, file, InvocationOf(Command("cline")), kWrite).status, kExitOk);
   EXPECT_EQ(FileText(file), "#!/bin/sh\nexec " + Command("cline") + "\n");
   struct stat info {};
   stat(file.c_str(), &info);
@@ -193,15 +203,15 @@ TEST(SetupRegistration, HookFileIsWrittenAndRemovedOnlyWhenOurs) {
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].command, Command("cline"));
   EXPECT_EQ(found[0].inactive, "");
-  EXPECT_EQ(Install(cline, file, Command("cline"), false).out,
+  EXPECT_EQ(Install(cline, file, InvocationOf(Command("cline")), kWrite).out,
             "already installed, nothing to change: " + file.string() + "\n");
-  EXPECT_EQ(Remove(cline, file, false).out, "removed: " + file.string() + "\n");
+  EXPECT_EQ(Remove(cline, file, kWrite).out, "removed: " + file.string() + "\n");
   EXPECT_FALSE(fs::exists(file));
 
   const std::string theirs = "#!/bin/sh\nexec /usr/local/bin/team-hook\n";
   std::ofstream(file, std::ios::binary) << theirs;
-  EXPECT_EQ(Install(cline, file, Command("cline"), false).status, kExitRefused);
-  EXPECT_EQ(Remove(cline, file, false).out,
+  EXPECT_EQ(Install(cline, file, InvocationOf(Command("cline")), kWrite).status, kExitRefused);
+  EXPECT_EQ(Remove(cline, file, kWrite).out,
             "not registered, nothing to change: " + file.string() + "\n");
   EXPECT_EQ(FileText(file), theirs);
 }
@@ -213,7 +223,7 @@ TEST(SetupRegistration, HookFileKeepsTrackOfItsOwn) {
 
   // A line break in the hook's path would make the file unreadable as ours.
   const std::string broken = "'/opt/a\nb/qz-ostrel-hook' --agent cline --endpoint /s";
-  const Outcome refused = Install(cline, file, broken, false);
+  const Outcome refused = Install(cline, file, InvocationOf(broken), kWrite);
   EXPECT_EQ(refused.status, kExitRefused);
   EXPECT_NE(refused.err.find("line break"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(file));
@@ -226,13 +236,13 @@ TEST(SetupRegistration, HookFileKeepsTrackOfItsOwn) {
   const auto found = FindRegistration(cline, file).entries;
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].inactive, "the file is not executable");
-  EXPECT_EQ(Install(cline, file, Command("cline"), false).out,
+  EXPECT_EQ(Install(cline, file, InvocationOf(Command("cline")), kWrite).out,
             "updated: " + file.string() + "\n  " + Command("cline") + "\n");
   EXPECT_EQ(FindRegistration(cline, file).entries.at(0).inactive, "");
   const std::string other = "/opt/q/bin/qz-ostrel-hook --agent cline --endpoint /other.sock";
-  EXPECT_EQ(Install(cline, file, other, false).status, kExitOk);
+  EXPECT_EQ(Install(cline, file, InvocationOf(other), kWrite).status, kExitOk);
   EXPECT_EQ(FileText(file), "#!/bin/sh\n# URL checks\nexec " + other + "\n");
-  EXPECT_EQ(Remove(cline, file, false).out, "removed: " + file.string() + "\n");
+  EXPECT_EQ(Remove(cline, file, kWrite).out, "removed: " + file.string() + "\n");
   EXPECT_FALSE(fs::exists(file));
 }
 
@@ -240,12 +250,13 @@ TEST(SetupRegistration, InstallSaysWhenTheHostStillWillNotRunTheHook) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.json";
   std::ofstream(file, std::ios::binary) << "{\n  \"disableAllHooks\": true\n}\n";
-  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), false);
+  const Outcome outcome =
+      Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kWrite);
   EXPECT_EQ(outcome.status, kExitRefused);
   EXPECT_EQ(outcome.out.rfind("installed: ", 0), 0U) << outcome.out;
   EXPECT_EQ(outcome.err, "qz-ostrel-setup: " + file.string() +
                              ": registered but inactive: \"disableAllHooks\" is true\n");
-  const Outcome again = Install(*FindHost("claude"), file, Command("claude"), false);
+  const Outcome again = Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kWrite);
   EXPECT_EQ(again.status, kExitRefused);
   EXPECT_EQ(again.err, outcome.err);
 }
@@ -254,7 +265,8 @@ TEST(SetupRegistration, DryRunRefusesWhatTheRealRunWould) {
   TempDir dir;
   const fs::path file = Placed(dir, "claude-other-hooks.json");
   chmod(file.c_str(), 0444);
-  const Outcome outcome = Install(*FindHost("claude"), file, Command("claude"), true);
+  const Outcome outcome =
+      Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kDryRun);
   EXPECT_EQ(outcome.status, kExitRefused);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
@@ -268,8 +280,8 @@ TEST(SetupRegistration, DeepNestingIsRefusedByEveryCommand) {
       << "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const std::string line =
       "qz-ostrel-setup: " + file.string() + ": nests deeper than 512 levels; left untouched\n";
-  EXPECT_EQ(Install(*FindHost("claude"), file, Command("claude"), false).err, line);
-  EXPECT_EQ(Remove(*FindHost("claude"), file, false).err, line);
+  EXPECT_EQ(Install(*FindHost("claude"), file, InvocationOf(Command("claude")), kWrite).err, line);
+  EXPECT_EQ(Remove(*FindHost("claude"), file, kWrite).err, line);
   EXPECT_EQ(FindRegistration(*FindHost("claude"), file).problem, "nests deeper than 512 levels");
 }
 
@@ -287,14 +299,14 @@ TEST(SetupRegistration, AFileSavedMeanwhileIsReadAndEditedAgain) {
     if (++plans < 3) std::ofstream(file, std::ios::binary) << "{\"v\":" << plans << "}";
     return plan;
   };
-  const Outcome outcome = EditFile(file, false, planner);
+  const Outcome outcome = EditFile(file, kWrite, planner);
   EXPECT_EQ(outcome.out, "written\n") << outcome.err;
   EXPECT_EQ(plans, 3);
   EXPECT_EQ(FileText(file), "{\"v\":2}\n");
 
   // A file that changes on every attempt is given up with one line.
   plans = -100;
-  const Outcome refused = EditFile(file, false, planner);
+  const Outcome refused = EditFile(file, kWrite, planner);
   EXPECT_EQ(refused.status, kExitRefused);
   EXPECT_EQ(plans, -100 + ostrel::setup::kWriteAttempts);
   EXPECT_EQ(refused.err, "qz-ostrel-setup: " + file.string() +

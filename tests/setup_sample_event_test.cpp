@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "setup/sample_event.h"
+#include "setup/status/sample_event.h"
 #include "tool_call/tool_call.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "file_text.h"
-#include "setup/settings_file.h"
-#include "setup/temp_files.h"
+#include "setup/files/settings_file.h"
+#include "setup/files/temp_files.h"
 #include "temp_dir.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "setup/endpoint_probe.h"
+#include "setup/status/endpoint_probe.h"
 #include "setup_home.h"
 
 extern char** environ;

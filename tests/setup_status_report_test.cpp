@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "host/host.h"
-#include "setup/status_report.h"
+#include "setup/registration/places.h"
+#include "setup/status/report.h"
 
 namespace {
 
@@ -33,11 +34,12 @@ TEST(SetupStatusReport, TableWritesHomeAsTildeOnlyForPathsUnderIt) {
       Facts("gemini", State::kFileRefused, "/nonexistent/alice/.gemini/settings.json",
             "is not valid JSON"),
   };
-  EXPECT_EQ(ostrel::setup::TableReport(facts, ostrel::Hosts().first(4)),
-            "claude (user)  ~/.claude/settings.json                   active\n"
-            "gemini (user)  /nonexistent/alice/.gemini/settings.json  file refused: is not "
-            "valid JSON\n"
-            "protected: claude (user); not protected: gemini\n");
+  EXPECT_EQ(
+      ostrel::setup::TableReport(facts, ostrel::Hosts().first(4), ostrel::setup::ReadPlaces().home),
+      "claude (user)  ~/.claude/settings.json                   active\n"
+      "gemini (user)  /nonexistent/alice/.gemini/settings.json  file refused: is not "
+      "valid JSON\n"
+      "protected: claude (user); not protected: gemini\n");
   EXPECT_EQ(ostrel::setup::StatusExit(facts, false), 1);
 }
 
@@ -45,14 +47,16 @@ TEST(SetupStatusReport, ClosingLineSaysWhenNothingIsRegisteredOrActive) {
   setenv("HOME", "/nonexistent/al", 1);
   const std::vector<StatusFacts> none = {
       Facts("claude", State::kNotRegistered, "/nonexistent/al/.claude/settings.json")};
-  EXPECT_EQ(ostrel::setup::TableReport(none, ostrel::Hosts().first(1)),
-            "nothing registered; no agent host is set up for this user\n");
+  EXPECT_EQ(
+      ostrel::setup::TableReport(none, ostrel::Hosts().first(1), ostrel::setup::ReadPlaces().home),
+      "nothing registered; no agent host is set up for this user\n");
   EXPECT_EQ(ostrel::setup::StatusExit(none, false), 0);
   EXPECT_EQ(ostrel::setup::StatusExit(none, true), 1);
   const std::vector<StatusFacts> stopped = {Facts("claude", State::kAgentNotListening,
                                                   "/nonexistent/al/.claude/settings.json",
                                                   "/run/a.sock: Connection refused")};
-  EXPECT_EQ(ostrel::setup::TableReport(stopped, ostrel::Hosts().first(1)),
+  EXPECT_EQ(ostrel::setup::TableReport(stopped, ostrel::Hosts().first(1),
+                                       ostrel::setup::ReadPlaces().home),
             "claude (user)  ~/.claude/settings.json  agent not listening: /run/a.sock: Connection "
             "refused\n"
             "protected: none; not protected: claude\n");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "setup/system_override.h"
+#include "setup/registration/system_override.h"
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "host/host.h"
-#include "setup/system_scope.h"
+#include "setup/registration/places.h"
+#include "setup/registration/system_scope.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ostrel::FindHost;
 using ostrel::setup::FindSystemFile;
+using ostrel::setup::ReadPlaces;
 using ostrel::setup::SystemHost;
 using ostrel::setup::SystemScopeProblem;
 
@@ -25,17 +27,18 @@ TEST(SystemScope, OnlyRootOrATreeOfOnesOwn) {
 TEST(SystemScope, FilesUnderTheRootAndTheHostsVariable) {
   unsetenv("QWEN_CODE_SYSTEM_SETTINGS_PATH");
   const ostrel::Host& qwen = *FindHost("qwen");
-  const fs::path default_file = *FindSystemFile(qwen).path;
+  const fs::path default_file = *FindSystemFile(qwen, ReadPlaces()).path;
   EXPECT_TRUE(default_file.is_absolute());
   EXPECT_EQ(default_file.filename(), "settings.json");
-  EXPECT_EQ(*FindSystemFile(qwen, "/image").path, "/image" / default_file.relative_path());
+  EXPECT_EQ(*FindSystemFile(qwen, ReadPlaces({}, "/image")).path,
+            "/image" / default_file.relative_path());
 
   setenv("QWEN_CODE_SYSTEM_SETTINGS_PATH", "/srv/qwen.json", 1);
-  EXPECT_EQ(*FindSystemFile(qwen, "/image").path, "/image/srv/qwen.json");
+  EXPECT_EQ(*FindSystemFile(qwen, ReadPlaces({}, "/image")).path, "/image/srv/qwen.json");
   unsetenv("QWEN_CODE_SYSTEM_SETTINGS_PATH");
 
-  EXPECT_FALSE(FindSystemFile(*FindHost("copilot")).path);
-  EXPECT_EQ(FindSystemFile(*FindHost("pi")).problem,
+  EXPECT_FALSE(FindSystemFile(*FindHost("copilot"), ReadPlaces()).path);
+  EXPECT_EQ(FindSystemFile(*FindHost("pi"), ReadPlaces()).problem,
             "pi has no system-wide settings (hosts with them: claude, gemini, qwen, codex, droid, "
             "opencode, kilo)");
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "setup/text_diff.h"
+#include "setup/files/text_diff.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "check/messages.h"
+#include "protocol/socket_path.h"
 
 namespace ostrel {
 namespace {
@@ -223,11 +224,10 @@ void UseUtf8Paths() {
   }
 }
 
-// A socket address holds a path of at most sun_path's size less one byte. A
-// longer path is reached from inside its directory by its file name.
+// A path that does not fit a socket address is reached from inside its
+// directory by its file name (protocol/socket_path.h).
 AgentEndpoint MakeEndpoint(const std::string& socket_path) {
-  constexpr std::size_t kMaxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 1;
-  if (socket_path.size() <= kMaxSocketPathBytes) return AgentEndpoint(socket_path);
+  if (protocol::FitsSocketAddress(socket_path)) return AgentEndpoint(socket_path);
   UseUtf8Paths();
   const boost::filesystem::path path(socket_path);
   boost::filesystem::path candidate = path;

@@ -77,6 +77,19 @@ struct SystemLayer {
 // nested entry under "hooks". A kScript host's file is a script and a
 // kPlugin host's the plugin (adapters/qz-ostrel-hook.js filled in): they use
 // only the files and the note.
+// How a host's event writes a call of its shell tool, for the sample event of
+// `qz-ostrel-setup test` (docs/hosts.md, each host's section).
+enum class ShellEventShape {
+  kClaude,    // "hook_event_name", "tool_name", "tool_input": {"command"}
+  kCamel,     // "toolName", "toolArgs": {"command"}
+  kToolCall,  // "tool_call": {"name", "input": {"commands": [...]}}
+};
+
+struct ShellTool {
+  ShellEventShape shape = ShellEventShape::kClaude;
+  std::string_view name = "Bash";  // the tool's name as it reaches the hook
+};
+
 struct SetupRules {
   Layout layout = Layout::kNested;
   // The user's file: $<home_variable>/<user_file> when the host honours such a
@@ -94,6 +107,8 @@ struct SetupRules {
   // (found in PATH). A kScript host runs its file and a kPlugin host's plugin
   // runs the hook's own words, without a shell.
   std::string_view shell = "sh";
+  // The host's shell tool; Claude Code's unless the host has its own.
+  ShellTool shell_tool = {};
   // The events map is the "hooks" member, not the top level of the file.
   bool events_under_hooks = true;
   // The pre-tool-use event's key.

@@ -111,6 +111,8 @@ constexpr SystemLayer kKiloSystem = {
 // Code runs a hook with bash (its own messages say so), Gemini CLI and Qwen
 // Code with `bash -c` (their hook runners), Copilot its "bash" member with
 // bash; the others are taken to use sh, which nothing observed contradicts.
+// The shell tools are named as each host's events name them (docs/hosts.md);
+// a host without one of its own sends Claude Code's.
 constexpr auto kHosts = std::to_array<Host>({
     {
         .id = "claude",
@@ -131,6 +133,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .home_folder = ".cursor",
                   .user_file = "hooks.json",
                   .project_file = ".cursor/hooks.json",
+                  .shell_tool = {.name = "Shell"},
                   .event = "preToolUse",
                   .typed = false,
                   .versioned = true},
@@ -147,6 +150,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "hooks/qz-ostrel.json",
                   .project_file = ".github/hooks/qz-ostrel.json",
                   .shell = "bash",
+                  .shell_tool = {.shape = ShellEventShape::kCamel, .name = "bash"},
                   .event = "preToolUse",
                   .command_member = "bash",
                   .also_runs = "command",
@@ -162,6 +166,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "settings.json",
                   .project_file = ".gemini/settings.json",
                   .shell = "bash",
+                  .shell_tool = {.name = "run_shell_command"},
                   .event = "BeforeTool",
                   .timeout_member = "timeout",
                   .timeout = 30000,
@@ -176,6 +181,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .user_file = "settings.json",
                   .project_file = ".qwen/settings.json",
                   .shell = "bash",
+                  .shell_tool = {.name = "run_shell_command"},
                   .project_trust = true,
                   .comments = true,
                   .off_switch = "disableAllHooks",
@@ -194,6 +200,7 @@ constexpr auto kHosts = std::to_array<Host>({
         .id = "droid",
         .setup = {.home_folder = ".factory",
                   .user_file = "hooks.json",
+                  .shell_tool = {.name = "Execute"},
                   .events_under_hooks = false,
                   .system = kDroidSystem},
     },
@@ -203,7 +210,8 @@ constexpr auto kHosts = std::to_array<Host>({
         .setup = {.layout = Layout::kScript,
                   .home_folder = ".cline",
                   .user_file = "hooks/PreToolUse",
-                  .project_file = ".clinerules/hooks/PreToolUse"},
+                  .project_file = ".clinerules/hooks/PreToolUse",
+                  .shell_tool = {.shape = ShellEventShape::kToolCall, .name = "run_commands"}},
     },
     // The plugin hosts run the hook through the plugin, which hands over every
     // call as a Claude Code event and reads Claude Code's decision: the

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "host/host.h"
-#include "setup/endpoint_probe.h"
-#include "setup/named.h"
-#include "setup/system_scope.h"
+#include "setup/registration/named.h"
+#include "setup/registration/system_scope.h"
+#include "setup/status/endpoint_probe.h"
 
 namespace ostrel::setup {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/registration.h"
+#include "setup/registration/scope.h"
 
 namespace ostrel::setup {
 

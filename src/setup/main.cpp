@@ -17,17 +17,18 @@
 #include <system_error>
 #include <vector>
 
-#include "cmdline/hook_command.h"
 #include "cmdline/options.h"
 #include "host/host.h"
 #include "setup/command_line.h"
-#include "setup/hook_trial.h"
-#include "setup/identity.h"
-#include "setup/registration.h"
-#include "setup/sample_event.h"
-#include "setup/status_facts.h"
-#include "setup/status_report.h"
-#include "setup/system_scope.h"
+#include "setup/files/identity.h"
+#include "setup/registration/hook_program.h"
+#include "setup/registration/places.h"
+#include "setup/registration/registration.h"
+#include "setup/registration/system_scope.h"
+#include "setup/status/facts.h"
+#include "setup/status/hook_trial.h"
+#include "setup/status/report.h"
+#include "setup/status/sample_event.h"
 #include "text/utf8.h"
 
 namespace ostrel::setup {
@@ -44,15 +45,14 @@ constexpr mode_t kSystemUmask = S_IWGRP | S_IWOTH;
 
 // The program as it was started, absolute but with links kept, so that a
 // link in a bin folder leads to the hook beside the link.
-std::optional<fs::path> OwnPath(std::string_view argv0) {
+std::optional<fs::path> OwnPath(std::string_view argv0, const Places& places) {
   std::error_code error;
   if (argv0.find('/') != std::string_view::npos) {
     const fs::path path = fs::absolute(fs::path(argv0), error);
     if (error) return std::nullopt;
     return path.lexically_normal();
   }
-  const char* search = std::getenv("PATH");
-  std::string_view folders = search == nullptr ? std::string_view() : search;
+  std::string_view folders = places.search_path;
   while (!folders.empty()) {
     const std::size_t end = folders.find(':');
     const std::string_view folder = folders.substr(0, end);
@@ -64,14 +64,15 @@ std::optional<fs::path> OwnPath(std::string_view argv0) {
   return std::nullopt;
 }
 
-std::optional<fs::path> HookPath(const Options& options, std::string_view argv0) {
+std::optional<fs::path> HookPath(const Options& options, std::string_view argv0,
+                                 const Places& places) {
   std::error_code error;
   if (options.hook) {
     const fs::path path = fs::absolute(fs::path(*options.hook), error);
     if (error) return std::nullopt;
     return path.lexically_normal();
   }
-  const std::optional<fs::path> own = OwnPath(argv0);
+  const std::optional<fs::path> own = OwnPath(argv0, places);
   if (!own) return std::nullopt;
   return own->parent_path() / cmdline::kHookProgram;
 }
@@ -103,33 +104,6 @@ std::string ProjectFolderProblem(const fs::path& folder) {
   return {};
 }
 
-// The folder whose owner an edit acts as: the project folder, the system
-// file's own folder, or the one that holds the user's files for the host:
-// the folder its variable names when that is set, else HOME.
-fs::path OwnerFolder(const Host& host, Scope scope, const fs::path& project_dir,
-                     const fs::path& file) {
-  if (scope == Scope::kProject) return project_dir;
-  if (scope == Scope::kSystem) return file.parent_path();
-  fs::path folder = file;
-  for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.user_file)) {
-    folder = folder.parent_path();
-  }
-  const char* named = host.setup.home_variable.empty()
-                          ? nullptr
-                          : std::getenv(std::string(host.setup.home_variable).c_str());
-  if (named == nullptr || *named == '\0') {
-    for ([[maybe_unused]] const fs::path& part : fs::path(host.setup.home_folder)) {
-      folder = folder.parent_path();
-    }
-  }
-  return folder;
-}
-
-bool IsExecutableFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
-}
-
 int Finish(const Outcome& outcome) {
   std::cout << outcome.out << std::flush;
   std::cerr << outcome.err << std::flush;
@@ -155,15 +129,15 @@ std::span<const Host> HostsAskedFor(const Options& options) {
   return std::span<const Host>(FindHost(options.host), 1);
 }
 
-int Status(const Options& options, const fs::path& project_dir, const fs::path& system_root) {
+int Status(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  const std::vector<StatusFacts> facts = CollectFacts(hosts, project_dir, {}, system_root);
+  const std::vector<StatusFacts> facts = CollectFacts(hosts, places);
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
     std::cout << JsonReport(facts, hosts, !options.host.empty());
   } else {
-    std::cout << TableReport(facts, hosts);
+    std::cout << TableReport(facts, hosts, places.home);
   }
   std::cout << std::flush;
   return StatusExit(facts, !options.host.empty());
@@ -171,9 +145,9 @@ int Status(const Options& options, const fs::path& project_dir, const fs::path& 
 
 // Runs the host's registered command line in the scope asked for, or in the
 // first scope that holds one.
-int Test(const Options& options, const fs::path& project_dir) {
+int Test(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  for (const StatusFacts& facts : CollectFacts(hosts, project_dir)) {
+  for (const StatusFacts& facts : CollectFacts(hosts, places)) {
     if (options.scope_given && facts.scope != options.scope) continue;
     if (!IsRegistered(facts.state)) continue;
     return Finish(
@@ -210,8 +184,11 @@ int Run(int argc, char** argv) {
     if (error) return Refuse("cannot find the root folder: " + error.message());
   }
 
-  if (options.command == Command::kStatus) return Status(options, project_dir, system_root);
-  if (options.command == Command::kTest) return Test(options, project_dir);
+  // The environment is read here, once.
+  const Places places = ReadPlaces(project_dir, system_root);
+  if (options.command == Command::kStatus) return Status(options, places);
+  if (options.command == Command::kTest) return Test(options, places);
+  const EditOptions edit{.dry_run = options.dry_run};
 
   const bool system = options.scope == Scope::kSystem;
   if (system) {
@@ -224,12 +201,12 @@ int Run(int argc, char** argv) {
   }
   const Host& listed = *FindHost(options.host);
   const Host host = system ? SystemHost(listed) : listed;
-  const HostFile file = FindHostFile(host, options.scope, project_dir, system_root);
+  const HostFile file = FindHostFile(host, options.scope, places);
   if (!file.path) return Refuse(file.problem);
   // Root edits another user's file as that user, so that it can do nothing
   // there that the user could not.
   if (const std::string problem =
-          ActAsOwnerOf(OwnerFolder(host, options.scope, project_dir, *file.path));
+          ActAsOwnerOf(OwnerFolder(host, options.scope, places, *file.path));
       !problem.empty()) {
     return Refuse(problem);
   }
@@ -243,28 +220,28 @@ int Run(int argc, char** argv) {
   const std::optional<fs::path> list_file =
       system ? PluginListFile(host, system_root) : std::nullopt;
   if (options.command == Command::kRemove) {
-    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, options.dry_run) : Outcome{};
-    return Finish(Then(unlisted, Remove(host, *file.path, options.dry_run)));
+    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, edit) : Outcome{};
+    return Finish(Then(unlisted, Remove(host, *file.path, edit)));
   }
 
-  const std::optional<fs::path> hook = HookPath(options, argv[0]);
+  const std::optional<fs::path> hook = HookPath(options, argv[0], places);
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
   if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
   // Under --root the hook is where the tree being built holds it.
   const fs::path installed = system_root.empty() ? *hook : system_root / hook->relative_path();
-  if (!IsExecutableFile(installed)) {
-    std::error_code missing;
-    if (fs::exists(installed, missing)) {
+  if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
+    if (state == ProgramState::kNotExecutable) {
       return Refuse(installed.string() +
                     " is not a program this user can run: give the hook's path "
                     "with --hook");
     }
     return Refuse("no hook program at " + installed.string() + ": give its path with --hook");
   }
-  Outcome outcome = Install(host, *file.path,
-                            cmdline::BuildHookCommand(hook->string(), host.id, options.endpoint),
-                            options.dry_run);
-  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, options.dry_run));
+  // The one place the hook's command line is built; everything below takes
+  // its parts from this value.
+  const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
+  Outcome outcome = Install(host, *file.path, invocation, edit);
+  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
   // A system hook needs no trust from the user, so the note is not for it.
   if (outcome.status == kExitOk && !system) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";

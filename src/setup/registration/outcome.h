@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef OSTREL_SETUP_REGISTRATION_OUTCOME_H_
+#define OSTREL_SETUP_REGISTRATION_OUTCOME_H_
+
+#include <string>
+
+namespace ostrel::setup {
+
+// What a command did: the exit status and the text for each stream.
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Exit statuses of the set-up program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitUsage = 2;
+
+// How a command that edits files goes about it.
+struct EditOptions {
+  bool dry_run = false;  // print each change as a diff and write nothing
+};
+
+}  // namespace ostrel::setup
+
+#endif  // OSTREL_SETUP_REGISTRATION_OUTCOME_H_

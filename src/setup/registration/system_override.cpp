@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "setup/registration/system_override.h"
+
+#include <optional>
+#include <vector>
+
+#include "setup/files/settings_file.h"
+#include "setup/json/edit.h"
+#include "setup/registration/entry_view.h"
+
+namespace ostrel::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kOnTheWay = "on the way to a switch";
+
+// "object"."member" of a document, or the top-level member when `object` is
+// empty; no value when it is not there (or is there twice).
+std::optional<JsonMember> Member(const Document& document, std::string_view object,
+                                 std::string_view member) {
+  if (!document.problem.empty() || !document.scanned.root) return std::nullopt;
+  std::string twice;
+  const JsonMember* found = nullptr;
+  std::vector<JsonMember> members;
+  if (object.empty()) {
+    found = Lookup(document.root_members, member, twice, kOnTheWay);
+  } else {
+    const JsonMember* holder = Lookup(document.root_members, object, twice, kOnTheWay);
+    if (holder == nullptr || holder->value.kind != JsonKind::kObject) return std::nullopt;
+    members = ObjectMembers(document.scanned, holder->value);
+    found = Lookup(members, member, twice, kOnTheWay);
+  }
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
+bool IsBoolean(const Document& document, const std::optional<JsonMember>& value, bool expected) {
+  return value && IsLiteral(document.text, &*value, expected ? "true" : "false");
+}
+
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + string.
+std::string Name(std::string_view object, std::string_view member) {
+  std::string name;
+  if (!object.empty()) {
+    name += '"';
+    name += object;
+    name += "\".";
+  }
+  name += '"';
+  name += member;
+  name += '"';
+  return name;
+}
+
+std::string BooleanText(bool value) { return value ? "true" : "false"; }
+
+// Whether the host's list of turned-off hooks names the command.
+bool ListsCommand(const Host& host, const Document& user, std::string_view command) {
+  if (host.setup.hooks_config.empty()) return false;
+  const std::optional<JsonMember> list = Member(user, host.setup.hooks_config, kDisabledMember);
+  if (!list || list->value.kind != JsonKind::kArray) return false;
+  for (const JsonValue& item : ArrayElements(user.scanned, list->value)) {
+    if (item.kind == JsonKind::kString && DecodeJsonString(Text(user.text, item.span)) == command) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Document Read(std::string_view text) { return ReadDocument(text, JsonSyntax{.comments = true}); }
+
+}  // namespace
+
+std::string SystemHookOverride(const Host& host, std::string_view system_text,
+                               std::string_view user_text, std::string_view command) {
+  const Document user = Read(user_text);
+  if (!user.problem.empty()) return {};
+  if (ListsCommand(host, user, command)) {
+    return Name(host.setup.hooks_config, kDisabledMember) +
+           " names the hook's command line, which turns it off whatever the system file says";
+  }
+  const UserSwitch& the_switch = host.setup.system.user_switch;
+  if (the_switch.member.empty() ||
+      !IsBoolean(user, Member(user, the_switch.object, the_switch.member), the_switch.off)) {
+    return {};
+  }
+  const std::string reason = Name(the_switch.object, the_switch.member) + " is " +
+                             BooleanText(the_switch.off) + ", which turns hooks off";
+  if (the_switch.system_member.empty()) return reason;
+  const Document system = Read(system_text);
+  if (IsBoolean(system, Member(system, the_switch.system_object, the_switch.system_member),
+                the_switch.system_value)) {
+    return {};
+  }
+  return reason + " (unless the system file sets " +
+         Name(the_switch.system_object, the_switch.system_member) + ": " +
+         BooleanText(the_switch.system_value) + ")";
+}
+
+std::string SystemHookOverrideForUser(const Host& host, const Places& places,
+                                      std::string_view system_text, std::string_view command) {
+  const HostFile user_file = FindHostFile(host, Scope::kUser, places);
+  if (!user_file.path) return {};
+  const std::string_view switch_file = host.setup.system.user_switch.file;
+  const fs::path file =
+      switch_file.empty() ? *user_file.path : user_file.path->parent_path() / switch_file;
+  const FileText user = ReadFileText(file);
+  if (!user.exists || !user.problem.empty()) return {};
+  const std::string reason = SystemHookOverride(host, system_text, user.text, command);
+  return reason.empty() ? reason : file.string() + ": " + reason;
+}
+
+}  // namespace ostrel::setup

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef OSTREL_SETUP_REGISTRATION_SYSTEM_SCOPE_H_
+#define OSTREL_SETUP_REGISTRATION_SYSTEM_SCOPE_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "setup/registration/outcome.h"
+#include "setup/registration/scope.h"
+
+// The system scope: the host's layer that root writes for every user of the
+// machine (docs/deploy.md).
+namespace ostrel::setup {
+
+struct Places;
+
+// The system file, or why there is none: the host's variable when it is set,
+// else the platform's folder; with a system root (a package's or an image's
+// tree) the same path under that folder.
+HostFile FindSystemFile(const Host& host, const Places& places);
+
+// The host's rules for its system file, which may lay out its events
+// differently from the user's file.
+Host SystemHost(const Host& host);
+
+// The hosts that have a system layer, comma-separated.
+std::string SystemHostNames();
+
+// Why this run may not use the system scope: only root writes the machine's
+// files, unless the files go under a folder of the caller's (--root). Empty
+// when it may.
+std::string SystemScopeProblem(bool running_as_root, bool root_given);
+
+// Why root should not write `file`: the nearest existing folder on its way
+// can be written by others than its owner, who could swap the file or a link
+// under it while root writes. Empty when root may write there, or when the
+// process is not root.
+std::string SystemFolderProblem(const std::filesystem::path& file);
+
+// For a plugin host that loads only the plugins its system configuration
+// names: that configuration file (under `root` when given); none for the
+// other hosts.
+std::optional<std::filesystem::path> PluginListFile(const Host& host,
+                                                    const std::filesystem::path& root = {});
+
+// Names the system plugin, by its path as the host sees it, in the list of
+// the configuration file, or takes it out again, editing nothing else.
+Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file,
+                   const EditOptions& options);
+Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file,
+                     const EditOptions& options);
+
+// Why the host would not load the system plugin: its configuration does not
+// name it. Empty when it does, or when the host needs no list.
+std::string PluginListProblem(const Host& host, const std::filesystem::path& root = {});
+
+}  // namespace ostrel::setup
+
+#endif  // OSTREL_SETUP_REGISTRATION_SYSTEM_SCOPE_H_

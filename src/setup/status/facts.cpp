@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "setup/status/facts.h"
+
+#include "setup/registration/hook_command.h"
+#include "setup/registration/hook_program.h"
+#include "setup/registration/registration.h"
+#include "setup/registration/system_override.h"
+#include "setup/registration/system_scope.h"
+#include "setup/status/endpoint_probe.h"
+
+namespace ostrel::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNoEndpoint = "none the hook can read in the command line";
+constexpr std::string_view kNotOursReason = "the file there is not one qz-ostrel-setup wrote";
+constexpr std::string_view kUnreadCommand =
+    "its hook and endpoint cannot be read from it: install again to update it";
+
+// Fills in what the entry's command line runs and the state that follows.
+// The hook is looked for under `hook_root` when it is given: a system file
+// written under --root names the hook as the machine will see it.
+void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::path& hook_root,
+                StatusFacts& facts) {
+  facts.command = entry.command;
+  const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
+  if (parts) {
+    facts.hook = parts->program;
+    facts.hook_words = parts->words;
+    const fs::path program(parts->program);
+    const ProgramState state =
+        Inspect(hook_root.empty() || !program.is_absolute() ? program
+                                                            : hook_root / program.relative_path());
+    facts.hook_state = NameOf(state);
+    if (state != ProgramState::kNotChecked) facts.hook_present = state == ProgramState::kPresent;
+    if (parts->endpoint && !parts->endpoint->empty()) {
+      facts.endpoint = parts->endpoint;
+      facts.endpoint_refusal = ProbeEndpoint(*parts->endpoint);
+    }
+    facts.agent_reachable = facts.endpoint && facts.endpoint_refusal.empty();
+  }
+  if (!entry.inactive.empty()) {
+    facts.state = State::kInactive;
+    facts.reason = entry.inactive;
+  } else if (facts.hook_present == false) {
+    facts.state = State::kHookMissing;
+    facts.reason = facts.hook + ": " + facts.hook_state;
+  } else if (!parts) {
+    facts.state = State::kUnchecked;
+    facts.reason = kUnreadCommand;
+  } else if (!facts.endpoint) {
+    facts.state = State::kAgentNotListening;
+    facts.reason = "endpoint: " + std::string(kNoEndpoint);
+  } else if (!facts.endpoint_refusal.empty()) {
+    facts.state = State::kAgentNotListening;
+    facts.reason = *facts.endpoint + ": " + facts.endpoint_refusal;
+  } else {
+    facts.state = State::kActive;
+  }
+}
+
+// A system registration that the host would still not run: a setting in the
+// user's own files turns it off, or the host's configuration does not load
+// the plugin. Empty when neither.
+std::string SystemReason(const Host& host, const Places& places, std::string_view system_text,
+                         const std::string& command) {
+  if (const std::string reason = SystemHookOverrideForUser(host, places, system_text, command);
+      !reason.empty()) {
+    return "turned off for this user: " + reason;
+  }
+  if (const std::string unlisted = PluginListProblem(host, places.system_root); !unlisted.empty()) {
+    return "not loaded: " + unlisted;
+  }
+  return {};
+}
+
+// What status is collecting, and where.
+struct Collection {
+  const Places& places;
+  std::string_view hook_path;
+  std::vector<StatusFacts> out;
+  bool host_set_up = false;  // of the host being collected
+};
+
+bool IsSetUp(const Host& host, const Places& places) {
+  const std::optional<fs::path> folder = ConfigurationFolder(host, places);
+  std::error_code error;
+  return folder && fs::is_directory(*folder, error);
+}
+
+void CollectScope(const Host& host, Scope scope, Collection& collection) {
+  const Places& places = collection.places;
+  std::vector<StatusFacts>& out = collection.out;
+  StatusFacts facts;
+  facts.host = host.id;
+  facts.scope = scope;
+  facts.host_set_up = collection.host_set_up;
+  const bool system = scope == Scope::kSystem;
+  const HostFile file = FindHostFile(host, scope, places);
+  if (!file.path) {
+    // A host without a file in this scope has nothing to report there; a
+    // user file that cannot be found is reported.
+    if (scope != Scope::kUser) return;
+    facts.state = State::kFileRefused;
+    facts.reason = file.problem;
+    out.push_back(std::move(facts));
+    return;
+  }
+  facts.file = file.path;
+  const Registration registration =
+      FindRegistration(system ? SystemHost(host) : host, *file.path, collection.hook_path);
+  facts.file_exists = registration.exists;
+  if (!registration.problem.empty()) {
+    facts.state = State::kFileRefused;
+    facts.reason = registration.problem;
+  } else if (registration.foreign) {
+    facts.state = State::kNotOurs;
+    facts.reason = kNotOursReason;
+  }
+  if (registration.entries.empty()) {
+    out.push_back(std::move(facts));
+    return;
+  }
+  for (const FoundEntry& entry : registration.entries) {
+    StatusFacts entry_facts = facts;
+    entry_facts.first_of_scope = &entry == &registration.entries.front();
+    CheckEntry(entry, collection.hook_path, system ? places.system_root : fs::path(), entry_facts);
+    if (system && IsRegistered(entry_facts.state)) {
+      if (std::string reason = SystemReason(host, places, registration.text, entry.command);
+          !reason.empty()) {
+        entry_facts.state = State::kInactive;
+        entry_facts.reason = std::move(reason);
+      }
+    }
+    out.push_back(std::move(entry_facts));
+  }
+}
+
+}  // namespace
+
+std::string_view NameOf(State state) { return NameIn(kStateNames, state); }
+
+bool IsRegistered(State state) {
+  return state != State::kFileRefused && state != State::kNotOurs && state != State::kNotRegistered;
+}
+
+std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::string_view hook_path) {
+  Collection collection{places, hook_path, {}};
+  for (const Host& host : hosts) {
+    collection.host_set_up = IsSetUp(host, places);
+    for (const Named<Scope>& scope : kScopeNames) CollectScope(host, scope.value, collection);
+  }
+  return std::move(collection.out);
+}
+
+}  // namespace ostrel::setup

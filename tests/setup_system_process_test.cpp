@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: Apache-2.0
+// qz-ostrel-setup as a program in the system scope, with a throwaway HOME:
+// the files under --root, the hosts' variables, the refusals, the user's
+// switches that turn the system hook off, and the plugin lists.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "file_text.h"
+#include "process_runner.h"
+#include "setup/registration/plugin_file.h"
+#include "setup_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::testing::FileText;
+using ostrel::testing::Home;
+using ostrel::testing::ProcessResult;
+
+// The system scope under --root, as a package build writes it: every host
+// family's file, written readable by all whatever the umask, a second install
+// that changes nothing, and a remove that gives a shared file its bytes back.
+TEST(SetupProcess, SystemScopeUnderRoot) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const std::string socket = "/run/agent.sock";
+  const std::string gemini_before = "{\n  // the site's own\n  \"ui\": {\"theme\": \"dark\"}\n}\n";
+  fs::create_directories(root / "etc/gemini-cli");
+  std::ofstream(root / "etc/gemini-cli/settings.json") << gemini_before;
+  const struct {
+    std::string host;
+    fs::path file;
+    std::string shape;  // a piece of what install writes
+    bool file_goes;     // remove deletes the file (a drop-in, or a file install created)
+  } cases[] = {
+      {"claude", root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json",
+       "{\n  \"hooks\": {\n    \"PreToolUse\"", true},
+      {"gemini", root / "etc/gemini-cli/settings.json", "\"BeforeTool\"", false},
+      {"qwen", root / "etc/qwen-code/settings.json", "\"PreToolUse\"", false},
+      {"codex", root / "etc/codex/hooks.json", "\"timeout\": 30", false},
+      {"droid", root / "etc/factory/settings.json", "{\n  \"hooks\": {\n    \"PreToolUse\"", false},
+  };
+  const mode_t mask = umask(077);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::vector<std::string> install = {"install",
+                                              "--host",
+                                              c.host,
+                                              "--scope",
+                                              "system",
+                                              "--root",
+                                              root.string(),
+                                              "--endpoint",
+                                              socket,
+                                              "--hook",
+                                              "/usr/bin/qz-ostrel-hook"};
+    const std::string command =
+        "/usr/bin/qz-ostrel-hook --agent " + c.host + " --endpoint " + socket;
+    const ProcessResult installed = home.Run(install);
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n");
+    EXPECT_NE(FileText(c.file).find(c.shape), std::string::npos) << FileText(c.file);
+    EXPECT_NE(FileText(c.file).find(command), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(c.file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat(c.file.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+    const ProcessResult again = home.Run(install);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "already installed, nothing to change: " + c.file.string() + "\n");
+
+    const ProcessResult status =
+        home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
+    EXPECT_NE(status.out.find(c.host + " (system): " + c.file.string() +
+                              "\n  registered: " + command + "\n"),
+              std::string::npos)
+        << status.out;
+    // The hook is found under the root; nothing listens on the socket.
+    EXPECT_NE(status.out.find("  state: agent not listening: " + socket + ": "), std::string::npos)
+        << status.out;
+
+    const ProcessResult removed =
+        home.Run({"remove", "--host", c.host, "--scope", "system", "--root", root.string()});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    if (c.file_goes) {
+      EXPECT_FALSE(fs::exists(c.file));
+    } else if (c.host == "gemini") {
+      EXPECT_EQ(FileText(c.file), gemini_before);
+    } else {
+      EXPECT_EQ(FileText(c.file).find(command), std::string::npos);
+    }
+  }
+  umask(mask);
+}
+
+// The host's own variable names the file of its system layer. Claude Code's
+// program names CLAUDE_CODE_MANAGED_SETTINGS_PATH but does not read a folder or
+// file it names, so the drop-in stays where Claude Code reads it.
+TEST(SetupProcess, SystemScopeFollowsTheHostsVariable) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "opt/bin");
+  fs::create_symlink(OSTREL_HOOK_PATH, root / "opt/bin/qz-ostrel-hook");
+  const struct {
+    std::string host;
+    std::string variable;
+    fs::path file;
+  } cases[] = {
+      {"gemini", "GEMINI_CLI_SYSTEM_SETTINGS_PATH=/srv/gemini.json", root / "srv/gemini.json"},
+      {"qwen", "QWEN_CODE_SYSTEM_SETTINGS_PATH=/srv/qwen.json", root / "srv/qwen.json"},
+      {"claude", "CLAUDE_CODE_MANAGED_SETTINGS_PATH=/srv/claude",
+       root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const ProcessResult installed =
+        home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
+                  "--endpoint", "/run/agent.sock", "--hook", "/opt/bin/qz-ostrel-hook"},
+                 {c.variable});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_NE(FileText(c.file).find("/opt/bin/qz-ostrel-hook --agent " + c.host),
+              std::string::npos);
+  }
+  const ProcessResult relative =
+      home.Run({"install", "--host", "gemini", "--scope", "system", "--root", root.string(),
+                "--endpoint", "/run/agent.sock", "--hook", "/opt/bin/qz-ostrel-hook"},
+               {"GEMINI_CLI_SYSTEM_SETTINGS_PATH=gemini.json"});
+  EXPECT_EQ(relative.status, 1);
+  EXPECT_EQ(relative.err,
+            "qz-ostrel-setup: GEMINI_CLI_SYSTEM_SETTINGS_PATH is not an absolute path: "
+            "\"gemini.json\"\n");
+}
+
+// What the system scope refuses before it touches a file.
+TEST(SetupProcess, SystemScopeRefusals) {
+  Home home;
+  const std::string root = (home.dir.path() / "image").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string first_line;
+  } cases[] = {
+      {{"install", "--host", "copilot", "--scope", "system", "--root", root, "--endpoint", "/s"},
+       "qz-ostrel-setup: copilot has no system-wide settings that qz-ostrel-setup can write "
+       "(hosts with them: claude, gemini, qwen, codex, droid, opencode, kilo)"},
+      {{"remove", "--host", "claude", "--root", root},
+       "qz-ostrel-setup: --root applies to --scope system"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = home.Run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.first_line);
+  }
+}
+
+TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
+  if (geteuid() == 0) GTEST_SKIP() << "the refusal without root needs a user who is not root";
+  Home home;
+  const ProcessResult not_root = home.Run({"remove", "--host", "claude", "--scope", "system"});
+  EXPECT_EQ(not_root.status, 2);
+  EXPECT_EQ(not_root.err,
+            "qz-ostrel-setup: --scope system writes the machine's files and needs root (or "
+            "--root <dir> to write them under a folder of yours)\n");
+}
+
+// status says when the user's own file turns the system hook off.
+TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  ASSERT_EQ(home.Run({"install", "--host", "qwen", "--scope", "system", "--root", root.string(),
+                      "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                .status,
+            0);
+  fs::create_directories(home.dir.path() / ".qwen");
+  std::ofstream(home.dir.path() / ".qwen/settings.json") << R"({"disableAllHooks": true})";
+  const ProcessResult status =
+      home.Run({"status", "--host", "qwen", "--root", root.string(), "--verbose"});
+  EXPECT_NE(status.out.find("inactive: turned off for this user: " +
+                            (home.dir.path() / ".qwen/settings.json").string() +
+                            ": \"disableAllHooks\" is true, which turns hooks off (unless the "
+                            "system file sets \"disableAllHooks\": false)\n"),
+            std::string::npos)
+      << status.out;
+}
+
+// OpenCode and Kilo load a system plugin only when their system configuration
+// names it: install writes the plugin and adds its path to the "plugin" list,
+// remove takes both out and gives the configuration its bytes back.
+TEST(SetupProcess, SystemPluginIsNamedInTheConfiguration) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const std::string config_before = "{\n  \"model\": \"local/m\",\n  \"plugin\": [\"theirs\"]\n}\n";
+  fs::create_directories(root / "etc/opencode");
+  const fs::path config = root / "etc/opencode/opencode.json";
+  std::ofstream(config) << config_before;
+  const fs::path plugin = root / "etc/opencode/plugins/qz-ostrel-hook.js";
+  const std::vector<std::string> scope = {"--host", "opencode", "--scope",
+                                          "system", "--root",   root.string()};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.end(), scope.begin(), scope.end());
+    return home.Run(args);
+  };
+
+  const ProcessResult installed =
+      with({"install", "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"});
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_NE(FileText(plugin).find(ostrel::setup::kPluginMarker), std::string::npos);
+  EXPECT_EQ(FileText(config),
+            "{\n  \"model\": \"local/m\",\n  \"plugin\": [\"theirs\", "
+            "\"/etc/opencode/plugins/qz-ostrel-hook.js\"]\n}\n");
+  EXPECT_EQ(
+      home.Run({"status", "--host", "opencode", "--root", root.string()}).out.find("not loaded"),
+      std::string::npos);
+
+  std::ofstream(config) << config_before;
+  EXPECT_NE(
+      home.Run({"status", "--host", "opencode", "--root", root.string()})
+          .out.find("inactive: not loaded: not named in the \"plugin\" list of " + config.string()),
+      std::string::npos);
+  ASSERT_EQ(with({"install", "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                .status,
+            0);
+
+  const ProcessResult removed = with({"remove"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(FileText(config), config_before);
+  EXPECT_FALSE(fs::exists(plugin));
+}
+
+}  // namespace
