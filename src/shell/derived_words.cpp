@@ -2,6 +2,7 @@
 #include "shell/derived_words.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -27,8 +28,7 @@ bool MayHoldAddress(std::string_view word) {
 // Whether `text` holds `word`, in time linear in both (Knuth, Morris and
 // Pratt): no text or word makes it quadratic, as a plain search can be, nor
 // does a repetitive word make its tables quadratic to build.
-bool ContainsLong(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) return false;
+bool ContainsLinear(std::string_view text, std::string_view word) {
   // fallback[i]: the length of the longest proper border of word[0..i].
   std::vector<std::size_t> fallback(word.size(), 0);
   for (std::size_t i = 1, k = 0; i < word.size(); ++i) {
@@ -42,6 +42,28 @@ bool ContainsLong(std::string_view text, std::string_view word) {
     if (k == word.size()) return true;
   }
   return false;
+}
+
+// The places where a long word's first bytes stand that are compared in
+// full before the linear search takes over.
+constexpr int kQuickTries = 16;
+
+// Whether `text` holds a long `word`: its first bytes are looked for with
+// Boyer-Moore (whose tables, for these few bytes, are quick to build and
+// whose search skips ahead) and the rest compared, at a few places; past
+// them (a repetitive text) the linear search decides.
+bool ContainsLong(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  const std::string_view start = word.substr(0, kShortWordBytes);
+  const std::boyer_moore_searcher searcher(start.begin(), start.end());
+  auto at = std::search(text.begin(), text.end(), searcher);
+  for (int tries = 0; at != text.end() && tries < kQuickTries; ++tries) {
+    const auto offset = static_cast<std::size_t>(at - text.begin());
+    if (text.substr(offset).starts_with(word)) return true;
+    at = std::search(at + 1, text.end(), searcher);
+  }
+  if (at == text.end()) return false;
+  return ContainsLinear(text.substr(static_cast<std::size_t>(at - text.begin())), word);
 }
 
 // Collects the words that are new: that may hold an address, are not held
@@ -75,12 +97,11 @@ class WordCollector : public ExpansionSink {
   }
 
   void Add(const std::string& word, std::string_view via) {
-    if (!MayHoldAddress(word) || seen_.count(word) != 0 || Held(word)) return;
+    if (!MayHoldAddress(word) || !seen_.insert(word).second || Held(word)) return;
     if (word.size() > budget_) {
       dropped_ = true;
       return;
     }
-    seen_.insert(word);
     budget_ -= word.size();
     words_.push_back({word, std::string(via)});
   }
@@ -95,6 +116,8 @@ class WordCollector : public ExpansionSink {
     return ContainsLong(text_, word);
   }
 
+  // Every word looked at, so that one given again (a loop's body read once
+  // per word, a function called twice) is not searched for again.
   std::unordered_set<std::string> seen_;
   std::unordered_set<std::string> globbed_;
   bool dropped_ = false;

@@ -37,7 +37,7 @@ bool ExpandScriptInto(std::string_view source, int max_depth, std::size_t byte_b
                       ExpansionSink& sink) {
   Expander expander(max_depth, byte_budget, &sink);
   Shell shell;
-  Frame frame{&shell, 0, false, nullptr, {}};
+  Frame frame{&shell, 0, false, nullptr, {}, false};
   expander.RunScript(source, frame);
   return expander.Complete();
 }
@@ -46,7 +46,7 @@ std::vector<ExpandedCommand> ExpandScript(std::string_view source) {
   Expander expander(kMaxScriptDepth, ExpansionBudget(source.size()), nullptr);
   Shell shell;
   std::vector<ExpandedCommand> commands;
-  Frame frame{&shell, 0, false, &commands, {}};
+  Frame frame{&shell, 0, false, &commands, {}, false};
   expander.RunScript(source, frame);
   return commands;
 }

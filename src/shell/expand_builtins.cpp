@@ -58,6 +58,14 @@ std::optional<Stream> Expander::Run(const std::vector<Field>& words, std::size_t
       return Stream{};
     }
   }
+  if (!in.output_wanted) {
+    // Not computed where nothing reads it; a filter still takes its input.
+    if (in.input != nullptr && in.use != nullptr && words[at].Known() &&
+        ChangesText(words[at].pieces.front())) {
+      *in.use = InputUse::kRead;
+    }
+    return std::nullopt;
+  }
   return Writes(words, at, in);
 }
 
@@ -178,7 +186,7 @@ std::optional<Stream> Expander::RunShell(const std::vector<Field>& words, std::s
   for (const auto& [name, variable] : frame.shell->variables) {
     if (variable.exported) child.variables.emplace(name, variable);
   }
-  Frame inner{&child, frame.depth + 1, false, nullptr, frame.via};
+  Frame inner{&child, frame.depth + 1, false, nullptr, frame.via, frame.output_read};
   if (command_mode) {
     if (i >= words.size()) return std::nullopt;
     // The words after the script are $0, $1, …

@@ -14,6 +14,12 @@ constexpr std::size_t kMaxLoopIterations = 256;
 // no address as text, and is not read as words.
 bool IsBinary(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+// Whether the command at `at` pipes what it writes on to the next one in
+// [.., to).
+bool PipesOn(Joint joint, std::size_t at, std::size_t to) {
+  return joint == Joint::kPipe && at + 1 < to;
+}
+
 void AppendStream(Stream& to, const Stream& from) {
   to.bytes += from.bytes;
   if (to.via.empty()) to.via = from.via;
@@ -26,21 +32,23 @@ void AppendStream(Stream& to, const Stream& from) {
 // of the range (a loop's body piped on) and is the caller's.
 std::optional<Stream> Expander::RunCommands(const std::vector<Command>& commands, std::size_t from,
                                             std::size_t to, Frame& frame) {
-  std::optional<Stream> written = Stream{};
+  std::optional<Stream> written;
+  if (frame.output_read) written = Stream{};
   std::optional<Stream> piped;
   bool in_pipe = false;
   for (std::size_t i = from; i < to; ++i) {
     const Command& command = commands[i];
     std::optional<Stream> out;
-    Joint joint = command.joint;
     if (command.loop) {
       const std::size_t end = command.loop->closed ? std::min(to, i + 1 + command.loop->body) : to;
-      out = RunLoop(commands, i, end, frame);
-      if (end > i + 1) joint = commands[end - 1].joint;
+      const Joint joint = end > i + 1 ? commands[end - 1].joint : command.joint;
+      out = RunLoop(commands, i, end, frame, frame.output_read || PipesOn(joint, end - 1, to));
       i = end - 1;
     } else {
-      out = RunCommand(command, frame, in_pipe ? (piped ? &*piped : nullptr) : nullptr);
+      out = RunCommand(command, frame, in_pipe ? (piped ? &*piped : nullptr) : nullptr,
+                       frame.output_read || PipesOn(command.joint, i, to));
     }
+    const Joint joint = commands[i].joint;
     if (joint == Joint::kPipe && i + 1 < to) {
       piped = std::move(out);
       in_pipe = true;
@@ -69,7 +77,9 @@ void Expander::ReadAsValue(const Stream& text, const Frame& frame) {
 // once per word with its variable set, so that a word it assembles is
 // known; any other loop's body is read once, its variable not known.
 std::optional<Stream> Expander::RunLoop(const std::vector<Command>& commands, std::size_t head,
-                                        std::size_t end, Frame& frame) {
+                                        std::size_t end, Frame& outer, bool wanted) {
+  Frame frame = outer;
+  frame.output_read = wanted;
   const LoopHead& loop = *commands[head].loop;
   ExpandedCommand list;
   list.words = ExpandWords(commands[head].words, frame);
@@ -119,7 +129,7 @@ bool Expander::OnlyWrites(const std::vector<Command>& commands, std::size_t from
 }
 
 std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
-                                           const Stream* piped) {
+                                           const Stream* piped, bool wanted) {
   Frame frame = outer;
   frame.in_function = outer.in_function || command.in_function;
   ExpandedCommand expanded;
@@ -189,8 +199,8 @@ std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
   if (sink_ != nullptr) sink_->OnCommand(expanded, frame.depth, frame.via);
   if (frame.collected != nullptr) frame.collected->push_back(expanded);
   InputUse use = InputUse::kOther;
-  std::optional<Stream> out =
-      Run(expanded.words, 0, inputs, frame, false, {input, sourced ? &*sourced : nullptr, &use});
+  std::optional<Stream> out = Run(expanded.words, 0, inputs, frame, false,
+                                  {input, sourced ? &*sourced : nullptr, &use, wanted});
   // Decoded text given to a command that does not read it on is read as words.
   if (input != nullptr && use == InputUse::kOther && !input->via.empty()) {
     ReadAsValue(*input, frame);

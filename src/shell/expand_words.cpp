@@ -173,7 +173,7 @@ std::optional<Stream> Expander::SubshellOutput(const std::string& source, Frame&
     return std::nullopt;
   }
   Shell copy = *frame.shell;
-  Frame inner{&copy, frame.depth + 1, frame.in_function, nullptr, frame.via};
+  Frame inner{&copy, frame.depth + 1, frame.in_function, nullptr, frame.via, true};
   return RunScript(source, inner);
 }
 

@@ -156,8 +156,12 @@ struct Frame {
   int depth;
   bool in_function = false;
   std::vector<ExpandedCommand>* collected = nullptr;
-  // The filters that made the script's text, when it was decoded.
-  std::string via;
+  // The filters that made the script's text, when it was decoded; the text
+  // that names them outlives the reading of the script.
+  std::string_view via;
+  // Whether what the script writes is read: it stands in $(…) or <(…).
+  // Elsewhere only text piped on to another command is computed.
+  bool output_read = false;
 };
 
 // What a command did with the text on its standard input.
@@ -173,6 +177,8 @@ struct CommandInput {
   const Stream* input = nullptr;
   const Stream* sourced = nullptr;
   InputUse* use = nullptr;
+  // Whether what the command writes is read (piped on, or in $(…)).
+  bool output_wanted = true;
 };
 
 class Expander {
@@ -291,13 +297,14 @@ class Expander {
   // once per word with its variable set, so that a word it assembles is
   // known; any other loop's body is read once, its variable not known.
   std::optional<Stream> RunLoop(const std::vector<Command>& commands, std::size_t head,
-                                std::size_t end, Frame& frame);
+                                std::size_t end, Frame& frame, bool wanted);
 
   // Whether the commands only assign values and write them with echo or
   // printf, with no pipe, redirection or loop among them.
   static bool OnlyWrites(const std::vector<Command>& commands, std::size_t from, std::size_t to);
 
-  std::optional<Stream> RunCommand(const Command& command, Frame& outer, const Stream* piped);
+  std::optional<Stream> RunCommand(const Command& command, Frame& outer, const Stream* piped,
+                                   bool wanted);
 
   void Assign(const Assignment& assignment, Frame& frame, bool exported, bool opaque);
 
