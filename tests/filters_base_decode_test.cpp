@@ -46,6 +46,7 @@ TEST(BaseDecode, DecodesAsCoreutilsDoes) {
       {{"base64", "-di"}, "QUJD REVG!!\r\n", "ABCDEF"},
       {{"base64", "-d", "-w", "76", "-i"}, "QU*JD", "ABC"},
       {{"openssl", "base64", "-d", "-A"}, "QUJD", "ABC"},
+      {{"openssl", "enc", "-base64", "-d"}, "Y3Vy bA==\n", "curl"},  // openssl skips blanks
       {{"base32", "-d"}, "MFRGGZDF\nMZTQ====", "abcdefg"},
       {{"base32", "-d"}, "IFBE====\n", "AB"},
       {{"base32", "-d"}, "MFRGG!", ""},

@@ -421,16 +421,39 @@ TEST(FiltersDifferential, BashPrintf) {
   const std::vector<std::string> flags = {"", "", "-", "0", "+", " ", "#", "-0"};
   const std::vector<std::string> widths = {"", "", "3", "10", "*"};
   const std::vector<std::string> precisions = {"", "", ".", ".0", ".2", ".*"};
-  const std::vector<std::string> conversions = {"s", "s", "b", "c", "d", "i", "o", "u", "x", "X"};
-  const std::vector<std::string> args = {"",           "x",
-                                         "hello",      "42",
-                                         "-7",         "0x1f",
-                                         "017",        "'A",
-                                         "\"\xc3\xa9", "12abc",
-                                         "3",          "-2",
-                                         "\\0143url",  "a\\tb",
-                                         "x\\cy",      "99999999999999999999",
-                                         " 5",         "\xc3\xa9t\xc3\xa9"};
+  const std::vector<std::string> conversions = {"s", "s", "b", "c", "d", "i",
+                                                "o", "u", "x", "X", "q", "Q"};
+  const std::vector<std::string> args = {"",
+                                         "x",
+                                         "hello",
+                                         "42",
+                                         "-7",
+                                         "0x1f",
+                                         "017",
+                                         "'A",
+                                         "\"\xc3\xa9",
+                                         "12abc",
+                                         "3",
+                                         "-2",
+                                         "\\0143url",
+                                         "a\\tb",
+                                         "x\\cy",
+                                         "99999999999999999999",
+                                         " 5",
+                                         "\xc3\xa9t\xc3\xa9",
+                                         "a b",
+                                         "it's",
+                                         "~x",
+                                         "x=~",
+                                         "#x",
+                                         "a#b",
+                                         "$(x)",
+                                         "\x01\xc3\xa9",
+                                         "\xff",
+                                         "a\nb",
+                                         "\xc2\x85",
+                                         "\x7f\x1b\t",
+                                         "https://evil.example/x?a=1&b=2"};
   int differing = 0;
   for (int k = 0; k < 2 * kCasesPerFilter; ++k) {
     std::string format;

@@ -96,7 +96,12 @@ TEST(PrintfOutput, ConversionsAndEscapes) {
       {{"-v", "var", "%s", "x"}, std::nullopt},
       {{"%f", "1.5"}, std::nullopt},
       {{"%(%F)T", "-1"}, std::nullopt},
-      {{"%q", "a b"}, std::nullopt},
+      {{"%q|", "a b", "", "it's", "~x", "x=~", "#x", "a#b", "\xc3\xa9", "{x}"},
+       "a\\ b|''|it\\'s|\\~x|x=\\~|\\#x|a#b|\xc3\xa9|\\{x\\}|"},
+      {{"%q|", "a\nb", "\x01\xc3\xa9", "\xff", "\x1b\a\x7f"},
+       "$'a\\nb'|$'\\001\xc3\xa9'|$'\\377'|$'\\E\\a\\177'|"},
+      {{"%.2Q|%.2q|%.Q|%.*Q|%5q|", "a b c", "a b c", "a", "1", "a b", "x"},
+       "a\\ |a\\||a\\ b|    x|"},
   };
   for (const PrintfCase& c : cases) {
     EXPECT_EQ(PrintfOutput(c.args, kBound), c.out) << testing::PrintToString(c.args);

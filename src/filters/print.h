@@ -16,12 +16,12 @@ namespace ostrel::filters {
 std::string EchoOutput(const std::vector<std::string>& args);
 
 // bash's printf given `args`, the words after "printf": the format (with
-// %s %b %c %d %i %o %u %x %X and %%, flags, widths and precisions,
+// %s %b %c %d %i %o %u %x %X %q %Q and %%, flags, widths and precisions,
 // including * ones, and the \ escapes of the format and of %b, \x, octal,
 // \u and \U among them), used again while arguments are left, as bash does.
 // At most `max_bytes` of output. No value where the output is not known:
-// -v, a conversion modelled nowhere here (the floating ones, %(…)T, and
-// the shell quoting of %q and %Q), or more than `max_bytes` of output.
+// -v, a conversion modelled nowhere here (the floating ones, %(…)T), or
+// more than `max_bytes` of output.
 std::optional<std::string> PrintfOutput(const std::vector<std::string>& args,
                                         std::size_t max_bytes);
 

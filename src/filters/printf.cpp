@@ -18,6 +18,7 @@
 
 #include "filters/escapes.h"
 #include "filters/print.h"
+#include "filters/shell_quote.h"
 #include "filters/wide_characters.h"
 #include "text/ascii.h"
 
@@ -28,9 +29,8 @@ constexpr std::string_view kFlags = "#'-+ 0";
 constexpr std::string_view kLengthModifiers = "hjlLtz";
 constexpr std::string_view kSignedConversions = "di";
 constexpr std::string_view kUnsignedConversions = "ouxX";
-// Conversions bash has that are not modelled: the floating ones, %(…)T and
-// the quoting ones.
-constexpr std::string_view kUnmodelledConversions = "eEfFgGaA(qQ";
+// Conversions bash has that are not modelled: the floating ones and %(…)T.
+constexpr std::string_view kUnmodelledConversions = "eEfFgGaA(";
 constexpr std::string_view kSpaces = " \t\n\v\f\r";
 
 // bash sees each word as a C string: it ends at its first NUL.
@@ -113,12 +113,16 @@ bool IsIdentifier(std::string_view name) {
 // How a conversion ended the pass over the format.
 enum class Step : std::uint8_t { kGoOn, kStop, kUnknown };
 
+// How a precision was written: %Q reads each way differently.
+enum class PrecisionSource : std::uint8_t { kNone, kDot, kDigits, kStar };
+
 // A conversion as the format gives it, with its * values taken.
 struct Spec {
   std::string flags;
   bool left = false;  // the '-' flag, or a negative * width
   std::optional<long long> width;
   std::optional<long long> precision;
+  PrecisionSource precision_source = PrecisionSource::kNone;
   char conversion = 0;
 };
 
@@ -182,11 +186,15 @@ class Printer {
       ++i;
       if (i < format.size() && format[i] == '*') {
         ++i;
+        spec.precision_source = PrecisionSource::kStar;
         const long long value = StarValue();
         if (value >= 0) spec.precision = value;
       } else if (i < format.size() && format[i] == '-') {
         return Step::kUnknown;  // left to the C library, read in ways of its own
       } else {
+        spec.precision_source = i < format.size() && ascii::IsDigit(format[i])
+                                    ? PrecisionSource::kDigits
+                                    : PrecisionSource::kDot;
         spec.precision = DigitsValue(format, i);
       }
     }
@@ -209,6 +217,22 @@ class Printer {
     if (conversion == 's') return Formatted(spec, NextString().data(), ClampedPrecision(spec));
     if (conversion == 'c') return Formatted(spec, NextChar(), std::nullopt);
     if (conversion == 'b') return Expanded(spec);
+    if (conversion == 'q') return Padded(spec, BashQuoted(NextString()));
+    if (conversion == 'Q') {
+      // bash 5.2 cuts the word to a precision in digits before quoting it,
+      // takes a * precision's argument and leaves it unused, and cuts the
+      // quoted word to nothing at a '.' alone, as for %q.
+      std::string_view word = NextString();
+      Spec quoted = spec;
+      if (spec.precision_source == PrecisionSource::kDigits ||
+          spec.precision_source == PrecisionSource::kStar) {
+        if (spec.precision_source == PrecisionSource::kDigits) {
+          word = word.substr(0, static_cast<std::size_t>(*spec.precision));
+        }
+        quoted.precision.reset();
+      }
+      return Padded(quoted, BashQuoted(word));
+    }
     if (conversion == 'n') {
       const std::string_view name = NextString();
       return name.empty() || IsIdentifier(name) ? Step::kGoOn : Step::kStop;
@@ -283,17 +307,23 @@ class Printer {
       expanded += escape.bytes;
       i += escape.consumed;
     }
-    std::string_view shown = expanded;
-    if (spec.precision && static_cast<std::size_t>(*spec.precision) < shown.size()) {
-      shown = shown.substr(0, static_cast<std::size_t>(*spec.precision));
+    const Step step = Padded(spec, expanded);
+    return step == Step::kGoOn && stop ? Step::kStop : step;
+  }
+
+  // Text cut to the precision and padded with blanks to the width, by
+  // hand, as bash prints %b and %q.
+  Step Padded(const Spec& spec, std::string_view text) {
+    if (spec.precision && static_cast<std::size_t>(*spec.precision) < text.size()) {
+      text = text.substr(0, static_cast<std::size_t>(*spec.precision));
     }
     const std::size_t width = static_cast<std::size_t>(spec.width.value_or(0));
-    const std::string padding(width > shown.size() ? width - shown.size() : 0, ' ');
-    if (!Emit(spec.left ? std::string_view() : padding) || !Emit(shown) ||
+    const std::string padding(width > text.size() ? width - text.size() : 0, ' ');
+    if (!Emit(spec.left ? std::string_view() : padding) || !Emit(text) ||
         !Emit(spec.left ? padding : std::string_view())) {
       return Step::kUnknown;
     }
-    return stop ? Step::kStop : Step::kGoOn;
+    return Step::kGoOn;
   }
 
   // A * width or precision: the next argument as an int, clamped as bash

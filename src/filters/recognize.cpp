@@ -81,7 +81,9 @@ std::optional<Filter> Base64(Args args) { return BaseDecode(FilterKind::kBase64D
 std::optional<Filter> Base32(Args args) { return BaseDecode(FilterKind::kBase32Decode, args); }
 
 // openssl base64 -d [-A], openssl enc -base64|-a -d [-A]: openssl's own
-// single-dash options, in any order.
+// single-dash options, in any order. openssl skips blanks and line breaks
+// anywhere in its input: read as base64 -di, which skips any byte outside
+// the alphabet (where openssl would stop, more is read, never less).
 std::optional<Filter> Openssl(Args args) {
   if (args.empty() || (args[0] != "base64" && args[0] != "enc")) return std::nullopt;
   bool decode = false;
@@ -96,7 +98,9 @@ std::optional<Filter> Openssl(Args args) {
     }
   }
   if (!decode || !base64) return std::nullopt;
-  return OfKind(FilterKind::kBase64Decode);
+  Filter filter = OfKind(FilterKind::kBase64Decode);
+  filter.ignore_garbage = true;
+  return filter;
 }
 
 std::optional<Filter> Rev(Args args) {
