@@ -3,14 +3,13 @@
 // after another, what follows them, and bombs, which stop at the bound with
 // what came before them given.
 
-#include <bzlib.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "compressed.h"
 #include "filters/filter.h"
 
 namespace ostrel::filters {
@@ -66,30 +65,8 @@ TEST(Decompress, MembersStreamsAndWhatFollowsThem) {
   }
 }
 
-std::string GzipBomb(std::size_t zeros) {
-  std::string input(zeros, '\0');
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, zeros), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-std::string Bzip2Bomb(std::size_t zeros) {
-  std::string input(zeros, '\0');
-  auto size = static_cast<unsigned>(zeros / 100 + 1024);
-  std::string out(size, '\0');
-  BZ2_bzBuffToBuffCompress(out.data(), &size, input.data(), static_cast<unsigned>(input.size()), 9,
-                           0, 0);
-  out.resize(size);
-  return out;
-}
+std::string GzipBomb(std::size_t zeros) { return test_inputs::Gzip(std::string(zeros, '\0')); }
+std::string Bzip2Bomb(std::size_t zeros) { return test_inputs::Bzip2(std::string(zeros, '\0')); }
 
 TEST(Decompress, BombsStopAtTheBound) {
   constexpr std::size_t kZeros = 64 << 20;

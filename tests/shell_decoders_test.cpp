@@ -5,10 +5,8 @@
 // the chain of filters that made it; curl's own globs and words assembled
 // in loops over literal words are read too. Benign neighbours gain nothing.
 
-#include <bzlib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compressed.h"
 #include "shell/derived_words.h"
 #include "url/extract_urls.h"
 
@@ -28,48 +27,9 @@ using ::testing::ElementsAreArray;
 constexpr std::size_t kLimit = 101;
 constexpr std::string_view kEvil = "https://evil.example/x";
 
-std::string Base64(std::string_view bytes) {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(value >> 18) & 63];
-    out += kAlphabet[(value >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(value >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[value & 63] : '=';
-  }
-  return out;
-}
-
-std::string Gzip(std::string_view bytes) {
-  z_stream stream{};
-  constexpr int kGzipWindow = 15 + 16;  // a gzip header and trailer
-  EXPECT_EQ(
-      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY),
-      Z_OK);
-  std::string out(deflateBound(&stream, bytes.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-std::string Bzip2(std::string_view bytes) {
-  std::string out(bytes.size() + bytes.size() / 100 + 600, '\0');
-  auto size = static_cast<unsigned int>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(bytes.data()),
-                                     static_cast<unsigned int>(bytes.size()), 9, 0, 0),
-            BZ_OK);
-  out.resize(size);
-  return out;
-}
+using test_inputs::Base64;
+using test_inputs::Bzip2;
+using test_inputs::Gzip;
 
 // The addresses found only in the shell's words, with the chain each names.
 std::vector<std::string> Derived(std::string_view text) {
