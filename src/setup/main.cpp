@@ -4,6 +4,7 @@
 // file in place and keeps everything else in it.
 
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "cmdline/usage.h"
 #include "host/host.h"
 #include "setup/command_line.h"
 #include "setup/files/identity.h"
@@ -25,6 +27,7 @@
 #include "setup/registration/places.h"
 #include "setup/registration/registration.h"
 #include "setup/registration/system_scope.h"
+#include "setup/status/endpoint_probe.h"
 #include "setup/status/facts.h"
 #include "setup/status/hook_trial.h"
 #include "setup/status/report.h"
@@ -42,6 +45,8 @@ constexpr std::string_view kTrustedFolderNote =
 // What the system scope creates is readable by every user and writable by
 // its owner only: files 0644, folders 0755, whatever the caller's umask.
 constexpr mode_t kSystemUmask = S_IWGRP | S_IWOTH;
+// status's table fits lines this wide when the output is not a terminal.
+constexpr std::size_t kDefaultWidth = 80;
 
 // The program as it was started, absolute but with links kept, so that a
 // link in a bin folder leads to the hook beside the link.
@@ -104,6 +109,26 @@ std::string ProjectFolderProblem(const fs::path& folder) {
   return {};
 }
 
+// What to change when the hook is not where the install looks for it.
+std::string HookFix(const Options& options, const fs::path& system_root) {
+  if (!options.hook) return "give the hook's path with --hook";
+  if (system_root.empty()) return "change --hook to the installed hook's path";
+  return "--hook is the hook's path on the machine, and it is looked for under --root " +
+         system_root.string() + ": install the hook into that tree first, or change --hook";
+}
+
+// The warning line for an endpoint where nothing accepts connections; empty
+// when something does. The registration is written either way: the agent may
+// simply not be started yet.
+std::string ListenerWarning(std::string_view endpoint) {
+  const std::string refusal = ProbeEndpoint(endpoint);
+  if (refusal.empty()) return {};
+  return std::string(kProgram) + "warning: nothing accepts connections at " +
+         std::string(endpoint) + " (" + refusal +
+         "): the hook lets every call run until the protection agent listens there; "
+         "start it, or install again with --endpoint set to its socket\n";
+}
+
 int Finish(const Outcome& outcome) {
   std::cout << outcome.out << std::flush;
   std::cerr << outcome.err << std::flush;
@@ -123,6 +148,17 @@ int Refuse(std::string_view text) {
   return kExitRefused;
 }
 
+// The width of the terminal on standard output, or kDefaultWidth when it is
+// not a terminal or does not say.
+std::size_t TerminalWidth() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultWidth;
+}
+
 // The hosts status reports on: the one asked for, or all of them.
 std::span<const Host> HostsAskedFor(const Options& options) {
   if (options.host.empty()) return Hosts();
@@ -137,7 +173,7 @@ int Status(const Options& options, const Places& places) {
   } else if (options.json) {
     std::cout << JsonReport(facts, hosts, !options.host.empty());
   } else {
-    std::cout << TableReport(facts, hosts, places.home);
+    std::cout << TableReport(facts, hosts, places.home, TerminalWidth());
   }
   std::cout << std::flush;
   return StatusExit(facts, !options.host.empty());
@@ -150,8 +186,8 @@ int Test(const Options& options, const Places& places) {
   for (const StatusFacts& facts : CollectFacts(hosts, places)) {
     if (options.scope_given && facts.scope != options.scope) continue;
     if (!IsRegistered(facts.state)) continue;
-    return Finish(
-        RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url));
+    return Finish(RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url,
+                               options.expect));
   }
   std::string where =
       options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
@@ -168,7 +204,11 @@ int Run(int argc, char** argv) {
   }
   const Options& options = *parsed.options;
   if (options.command == Command::kHelp) {
-    std::cout << UsageText();
+    std::cout << HelpText(options.help_for);
+    return kExitOk;
+  }
+  if (options.command == Command::kVersion) {
+    std::cout << cmdline::VersionLine(cmdline::kSetupProgram);
     return kExitOk;
   }
   std::error_code error;
@@ -230,18 +270,20 @@ int Run(int argc, char** argv) {
   // Under --root the hook is where the tree being built holds it.
   const fs::path installed = system_root.empty() ? *hook : system_root / hook->relative_path();
   if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
-    if (state == ProgramState::kNotExecutable) {
-      return Refuse(installed.string() +
-                    " is not a program this user can run: give the hook's path "
-                    "with --hook");
-    }
-    return Refuse("no hook program at " + installed.string() + ": give its path with --hook");
+    const std::string what = state == ProgramState::kNotExecutable
+                                 ? installed.string() + " is not a program this user can run"
+                                 : "no hook program at " + installed.string();
+    return Refuse(what + ": " + HookFix(options, system_root));
   }
   // The one place the hook's command line is built; everything below takes
   // its parts from this value.
   const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
   Outcome outcome = Install(host, *file.path, invocation, edit);
   if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
+  // Under --root the agent runs on the machine being built, not here.
+  if (outcome.status == kExitOk && system_root.empty()) {
+    outcome.err += ListenerWarning(options.endpoint);
+  }
   // A system hook needs no trust from the user, so the note is not for it.
   if (outcome.status == kExitOk && !system) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
