@@ -141,7 +141,8 @@ std::string SetField(Options& options, Field field, std::string_view value) {
         return "the endpoint must be an absolute socket path, not \"" + std::string(value) + "\"";
       }
       if (std::string problem = EndpointLengthProblem(value); !problem.empty()) {
-        return "the hook could not reach the endpoint: " + problem;
+        return "the hook could not reach the endpoint: " + problem +
+               ": give --endpoint a path whose file name is shorter";
       }
       options.endpoint = value;
       return {};

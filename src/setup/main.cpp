@@ -45,7 +45,7 @@ constexpr std::string_view kTrustedFolderNote =
 // What the system scope creates is readable by every user and writable by
 // its owner only: files 0644, folders 0755, whatever the caller's umask.
 constexpr mode_t kSystemUmask = S_IWGRP | S_IWOTH;
-// status's table fits lines this wide when the output is not a terminal.
+// status's table fits lines this wide on a terminal that does not say its width.
 constexpr std::size_t kDefaultWidth = 80;
 
 // The program as it was started, absolute but with links kept, so that a
@@ -99,14 +99,17 @@ std::string HookPathProblem(const fs::path& hook) {
 std::string ProjectFolderProblem(const fs::path& folder) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
+  std::string problem;
   if (status.type() == fs::file_type::not_found) {
-    return "the project folder " + folder.string() + " does not exist";
+    problem = " does not exist";
+  } else if (error) {
+    problem = ": " + error.message();
+  } else if (status.type() != fs::file_type::directory) {
+    problem = " is not a folder";
+  } else {
+    return {};
   }
-  if (error) return "the project folder " + folder.string() + ": " + error.message();
-  if (status.type() != fs::file_type::directory) {
-    return "the project folder " + folder.string() + " is not a folder";
-  }
-  return {};
+  return "the project folder " + folder.string() + problem + ": give a folder with --project-dir";
 }
 
 // What to change when the hook is not where the install looks for it.
@@ -123,10 +126,10 @@ std::string HookFix(const Options& options, const fs::path& system_root) {
 std::string ListenerWarning(std::string_view endpoint) {
   const std::string refusal = ProbeEndpoint(endpoint);
   if (refusal.empty()) return {};
-  return std::string(kProgram) + "warning: nothing accepts connections at " +
-         std::string(endpoint) + " (" + refusal +
-         "): the hook lets every call run until the protection agent listens there; "
-         "start it, or install again with --endpoint set to its socket\n";
+  std::string line(kProgram);
+  line.append("warning: nothing accepts connections at ").append(endpoint);
+  line.append(" (").append(refusal).append("); calls run unchecked until the agent listens there");
+  return line.append(": start it, or install again with the right --endpoint\n");
 }
 
 int Finish(const Outcome& outcome) {
@@ -148,15 +151,14 @@ int Refuse(std::string_view text) {
   return kExitRefused;
 }
 
-// The width of the terminal on standard output, or kDefaultWidth when it is
-// not a terminal or does not say.
+// The width of the terminal on standard output; 0 (no limit) when the output
+// is not a terminal, so that a script reading the table gets whole lines.
 std::size_t TerminalWidth() {
   winsize size{};
-  if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-      size.ws_col > 0) {
-    return size.ws_col;
+  if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    return size.ws_col > 0 ? size.ws_col : kDefaultWidth;
   }
-  return kDefaultWidth;
+  return 0;
 }
 
 // The hosts status reports on: the one asked for, or all of them.
@@ -192,7 +194,8 @@ int Test(const Options& options, const Places& places) {
   std::string where =
       options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
   return Refuse(options.host + " has no registration of qz-ostrel-hook" + where +
-                ": see qz-ostrel-setup status --host " + options.host);
+                ": register it with qz-ostrel-setup install --host " + options.host +
+                ", or see qz-ostrel-setup status --host " + options.host);
 }
 
 int Run(int argc, char** argv) {
@@ -214,14 +217,14 @@ int Run(int argc, char** argv) {
   std::error_code error;
   const fs::path project_dir =
       fs::absolute(fs::path(options.project_dir.value_or(".")), error).lexically_normal();
-  if (error) return Refuse("cannot find the project folder: " + error.message());
+  if (error) return Refuse("cannot find the project folder (--project-dir): " + error.message());
   if (const std::string problem = ProjectFolderProblem(project_dir); !problem.empty()) {
     return Refuse(problem);
   }
   fs::path system_root;
   if (options.root) {
     system_root = fs::absolute(fs::path(*options.root), error).lexically_normal();
-    if (error) return Refuse("cannot find the root folder: " + error.message());
+    if (error) return Refuse("cannot find the root folder (--root): " + error.message());
   }
 
   // The environment is read here, once.
