@@ -240,7 +240,8 @@ TEST_F(DryRunAgreement, MarksUrlsFromTheShellsWords) {
 }
 
 // -h and --help, wherever the command line has a name, print the help on
-// standard output; without an id the usage line alone goes to standard error.
+// standard output; without an id the usage line alone goes to standard error,
+// and the exit status is 2.
 TEST(DryRunCommandLine, HelpAndUsage) {
   const std::string usage = ostrel::cmdline::UsageLine(ostrel::cmdline::kDryRunSynopsis);
   const std::vector<std::vector<std::string>> help_lines = {
@@ -265,7 +266,7 @@ TEST(DryRunCommandLine, HelpAndUsage) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args.front());
     const ostrel::testing::ProcessResult result =
         ostrel::testing::RunProcess(OSTREL_URLS_PATH, args, "{}");
-    EXPECT_TRUE(result.exited && result.status == 0);
+    EXPECT_TRUE(result.exited && result.status == 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, usage);
   }

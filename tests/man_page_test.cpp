@@ -30,14 +30,14 @@ const ManPage kPages[] = {
      ostrel::cmdline::kHookSynopsis,
      {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "HOST IDS", "STANDARD INPUT",
       "STANDARD OUTPUT", "STANDARD ERROR", "THE REQUEST AND THE REPLY", "EXIT STATUS", "Always 0",
-      "FAILING OPEN", "SEE ALSO"}},
+      "FAILING OPEN", "-h, --help", "--version", "SEE ALSO"}},
     {"qz-ostrel-urls",
      ostrel::cmdline::kDryRunSynopsis,
      {"--agent id", "--endpoint socket-path", "--endpoint-hex hex", "STANDARD OUTPUT",
-      "STANDARD ERROR", "EXIT STATUS", "Always 0", "SEE ALSO"}},
+      "STANDARD ERROR", "EXIT STATUS", "0, or 2 when", "--version", "SEE ALSO"}},
     {"qz-ostrel-setup",
      "qz-ostrel-setup install --host <host> --endpoint <socket-path>",
-     {"COMMANDS", "OPTIONS", "FILES", "EXIT STATUS", "SEE ALSO"}},
+     {"COMMANDS", "OPTIONS", "FILES", "EXIT STATUS", "help, -h, --help", "--version", "SEE ALSO"}},
 };
 
 // groff renders every page; without it the pages go unchecked, which is a

@@ -151,10 +151,12 @@ TEST(SetupProcess, ExitStatusesAndDryRun) {
       {{"install", "--host", "claude", "--endpoint", "/s", "--scope", "project", "--project-dir",
         missing_project},
        1,
-       "qz-ostrel-setup: the project folder " + missing_project + " does not exist\n"},
+       "qz-ostrel-setup: the project folder " + missing_project +
+           " does not exist: give a folder with --project-dir\n"},
       {{"status", "--project-dir", missing_project},
        1,
-       "qz-ostrel-setup: the project folder " + missing_project + " does not exist\n"},
+       "qz-ostrel-setup: the project folder " + missing_project +
+           " does not exist: give a folder with --project-dir\n"},
       {{"install", "--host", "claude", "--endpoint", "/s"},
        1,
        "qz-ostrel-setup: HOME is not an absolute path: \"home\"\n",

@@ -327,3 +327,73 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
 }
 
 }  // namespace
+
+// Run from the home folder, the project's file of a host whose project file
+// sits where its user file does is the same file: one row, under the user.
+TEST(SetupStatus, FromTheHomeFolderEachFileIsOneRow) {
+  StatusHome home;
+  StandIn agent(home.dir.path());
+  ASSERT_EQ(home.Install("claude", agent.socket()).status, 0);
+  const ProcessResult status = home.Run({"status", "--project-dir", home.dir.path().string()});
+  EXPECT_EQ(status.status, 0) << status.out;
+  EXPECT_NE(status.out.find("claude (user)  ~/.claude/settings.json  active\n"), std::string::npos)
+      << status.out;
+  EXPECT_EQ(status.out.find("claude (project)"), std::string::npos) << status.out;
+  const ProcessResult json =
+      home.Run({"status", "--json", "--project-dir", home.dir.path().string()});
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  const auto project = std::count_if(
+      document["entries"].begin(), document["entries"].end(), [](const nlohmann::json& entry) {
+        return entry["host"] == "claude" && entry["scope"] == "project";
+      });
+  EXPECT_EQ(project, 0) << json.out;
+}
+
+// install writes the registration whether or not an agent listens, and ends
+// with a warning line when none does.
+TEST(SetupStatus, InstallWarnsWhenNoAgentListens) {
+  StatusHome home;
+  const std::string absent = (home.dir.path() / "none.sock").string();
+  const ProcessResult unheard = home.Install("claude", absent);
+  EXPECT_EQ(unheard.status, 0) << unheard.err;
+  EXPECT_TRUE(unheard.out.starts_with("installed: ")) << unheard.out;
+  EXPECT_TRUE(unheard.err.starts_with("qz-ostrel-setup: warning: nothing accepts connections at " +
+                                      absent + " ("))
+      << unheard.err;
+  EXPECT_NE(unheard.err.find("--endpoint"), std::string::npos) << unheard.err;
+  EXPECT_EQ(std::count(unheard.err.begin(), unheard.err.end(), '\n'), 1) << unheard.err;
+
+  StandIn agent(home.dir.path());
+  const ProcessResult heard = home.Install("gemini", agent.socket());
+  EXPECT_EQ(heard.status, 0) << heard.err;
+  EXPECT_EQ(heard.err, "");
+}
+
+// test --expect: exit 1 when the agent answered but the call went the other
+// way, with a line that says so.
+TEST(SetupStatus, TestExpectsAnOutcome) {
+  StatusHome home;
+  StandIn agent(home.dir.path());
+  ASSERT_EQ(home.Install("claude", agent.socket()).status, 0);
+  const struct {
+    std::string url;
+    std::string expect;
+    int status;
+    std::string line;  // "" for no expectation line
+  } cases[] = {
+      {std::string(kBlockedUrl), "deny", 0, ""},
+      {std::string(kBlockedUrl), "allow", 1, "expected: allowed, but the call is denied"},
+      {"https://example.com", "allow", 0, ""},
+      {"https://example.com", "deny", 1, "expected: denied, but the call is allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.expect);
+    const ProcessResult ran =
+        home.Run({"test", "--host", "claude", "--url", c.url, "--expect", c.expect});
+    EXPECT_EQ(ran.status, c.status) << ran.out << ran.err;
+    EXPECT_EQ(ran.out.find("expected: ") != std::string::npos, !c.line.empty()) << ran.out;
+    if (!c.line.empty()) {
+      EXPECT_NE(ran.out.find("\n  " + c.line + "\n"), std::string::npos) << ran.out;
+    }
+  }
+}

@@ -63,3 +63,25 @@ TEST(SetupStatusReport, ClosingLineSaysWhenNothingIsRegisteredOrActive) {
 }
 
 }  // namespace
+
+// Given a width, a row whose reason does not fit is cut to it, the state's
+// name kept whole, and a note under the table says where the whole reason is.
+TEST(SetupStatusReport, TableCutsReasonsToTheWidth) {
+  setenv("HOME", "/nonexistent/al", 1);
+  const std::string reason = "turned off for this user: " + std::string(200, 'x');
+  const std::vector<StatusFacts> facts = {
+      Facts("gemini", State::kInactive, "/nonexistent/al/.gemini/settings.json", reason)};
+  const std::string home = ostrel::setup::ReadPlaces().home;
+  const std::string cut = ostrel::setup::TableReport(facts, ostrel::Hosts(), home, 80);
+  const std::string first = cut.substr(0, cut.find('\n'));
+  EXPECT_EQ(first.size(), 80u) << cut;
+  EXPECT_TRUE(first.starts_with("gemini (user)  ~/.gemini/settings.json  inactive: turned off"))
+      << cut;
+  EXPECT_TRUE(first.ends_with(": x...")) << cut;
+  EXPECT_NE(cut.find("\n(reasons cut to fit a line: --verbose shows them whole)\n"),
+            std::string::npos)
+      << cut;
+  const std::string whole = ostrel::setup::TableReport(facts, ostrel::Hosts(), home);
+  EXPECT_NE(whole.find(reason + "\n"), std::string::npos);
+  EXPECT_EQ(whole.find("reasons cut"), std::string::npos);
+}

@@ -228,7 +228,7 @@ TEST(SetupProcess, SystemPluginIsNamedInTheConfiguration) {
 
   std::ofstream(config) << config_before;
   EXPECT_NE(
-      home.Run({"status", "--host", "opencode", "--root", root.string()})
+      home.Run({"status", "--host", "opencode", "--root", root.string(), "--verbose"})
           .out.find("inactive: not loaded: not named in the \"plugin\" list of " + config.string()),
       std::string::npos);
   ASSERT_EQ(with({"install", "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})

@@ -5,6 +5,7 @@
 // one line per request so that a person can see what the hook asked.
 //
 //   qz-ostrel-stand-in-agent --socket PATH --blocklist FILE
+//   qz-ostrel-stand-in-agent -h|--help|--version
 //
 // Blocklist: one entry a line, # starts a comment. An entry holding "://" is a
 // URL prefix; any other entry is a host name that also matches its subdomains.
@@ -28,13 +29,33 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdline/usage.h"
 #include "text/ascii.h"
 
 namespace ostrel {
 namespace {
 
+constexpr std::string_view kProgram = "qz-ostrel-stand-in-agent";
 constexpr std::string_view kUsage =
     "usage: qz-ostrel-stand-in-agent --socket <path> --blocklist <file>\n";
+constexpr std::string_view kHelp = R"(
+A stand-in protection agent for trying the hook without a real one: it
+listens on a Unix-domain socket, answers "deny" to a request that names a
+blocked URL and "allow" to any other, and prints a line per request.
+
+  --socket <path>     the socket to listen on (give the same path to the
+                      hook's --endpoint); a socket already there is replaced
+  --blocklist <file>  one entry a line, # starts a comment: an entry with
+                      "://" blocks the URLs it starts, any other blocks a
+                      host name and its subdomains (examples/blocklist.txt)
+  -h, --help          print this help
+  --version           print the version
+
+It runs until it is stopped (Ctrl-C or SIGTERM) and then removes the socket.
+Exit status: 0 when stopped, 1 when it cannot listen or read the blocklist,
+2 on a usage error.
+)";
+constexpr int kExitUsage = 2;
 constexpr std::string_view kAllowReply = "{\"v\":1,\"verdict\":\"allow\"}\n";
 constexpr std::string_view kDenyReply = "{\"v\":1,\"verdict\":\"deny\"}\n";
 constexpr std::size_t kMaxRequestBytes = 1 << 20;
@@ -131,6 +152,13 @@ void Serve(int client, const Blocklist& list) {
   const timeval timeout{kReceiveTimeoutSeconds, 0};
   setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const std::string line = ReadRequestLine(client);
+  // A client that connects and sends nothing is checking that the agent
+  // listens, as qz-ostrel-setup's status does: no request, nothing wrong.
+  if (line.empty()) {
+    std::cout << "connection closed without a request (a check that the agent listens)"
+              << std::endl;
+    return;
+  }
   const nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
   if (!request.is_object()) {
     std::cout << "unreadable request (" << line.size() << " bytes), no reply" << std::endl;
@@ -153,6 +181,14 @@ void Serve(int client, const Blocklist& list) {
 }
 
 int Run(int argc, char** argv) {
+  if (argc == 2 && cmdline::IsHelpWord(argv[1])) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
+  if (cmdline::AsksForVersion(cmdline::WordsAfterName(argc, argv))) {
+    std::cout << cmdline::VersionLine(kProgram);
+    return 0;
+  }
   std::string socket_path;
   std::string blocklist_file;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -162,7 +198,7 @@ int Run(int argc, char** argv) {
   }
   if (socket_path.empty() || blocklist_file.empty() || argc % 2 == 0) {
     std::cerr << kUsage;
-    return 2;
+    return kExitUsage;
   }
   if (socket_path.size() >= sizeof g_socket_path) {
     std::cerr << "socket path too long: " << socket_path << '\n';

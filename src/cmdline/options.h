@@ -12,6 +12,10 @@ namespace ostrel::cmdline {
 // recognises a command line that runs it.
 inline constexpr std::string_view kHookProgram = "qz-ostrel-hook";
 
+// The other programs' names, as their usage lines and --version show them.
+inline constexpr std::string_view kDryRunProgram = "qz-ostrel-urls";
+inline constexpr std::string_view kSetupProgram = "qz-ostrel-setup";
+
 // The options the hook reads; each takes one value.
 inline constexpr std::string_view kAgentOption = "--agent";
 inline constexpr std::string_view kEndpointOption = "--endpoint";

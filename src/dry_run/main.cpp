@@ -229,8 +229,8 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   return out;
 }
 
-// The words that ask for the help text instead of a report.
-constexpr std::array<std::string_view, 2> kHelpOptions = {"-h", "--help"};
+// The exit status of a command line without the host id.
+constexpr int kExitUsage = 2;
 
 // What the tool does, its options and its output, after the usage line; the
 // label of the shell's word goes between the two parts.
@@ -247,6 +247,7 @@ reused with only the program's name changed):
   --endpoint <socket-path>    the protection agent's socket, shown but never
   --endpoint-hex <hex of it>  contacted (the last endpoint option given wins)
   -h, --help                  print this help and exit
+  --version                   print the version and exit
 
 Output, one "name: value" line each, in this order; texts are in double quotes
 with control bytes, quotes and backslashes escaped:
@@ -269,21 +270,24 @@ constexpr std::string_view kHelpAfterLabel = R"("<word>"
   note       only for an empty or invalid endpoint: the hook itself would
              print its usage line and allow every call unexamined
 
-Exit status: always 0.
+Exit status: 0, or 2 when the command line has no --agent (the hook itself
+exits 0 even then).
 )";
 
 // Whether a name of the command line, read in pairs as the hook reads it,
 // asks for help.
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; i += 2) {
-    if (std::ranges::find(kHelpOptions, std::string_view(argv[i])) != kHelpOptions.end()) {
-      return true;
-    }
+    if (cmdline::IsHelpWord(argv[i])) return true;
   }
   return false;
 }
 
 int Run(int argc, char** argv) {
+  if (cmdline::AsksForVersion(cmdline::WordsAfterName(argc, argv))) {
+    std::cout << cmdline::VersionLine(cmdline::kDryRunProgram) << std::flush;
+    return 0;
+  }
   if (AsksForHelp(argc, argv)) {
     std::cout << cmdline::UsageLine(cmdline::kDryRunSynopsis) << kHelpBeforeLabel
               << kDerivedWordLabel << kHelpAfterLabel << std::flush;
@@ -293,7 +297,7 @@ int Run(int argc, char** argv) {
   const cmdline::Arguments arguments = cmdline::ParseCommandLine(argc, argv);
   if (arguments.agent.empty()) {
     std::cerr << cmdline::UsageLine(cmdline::kDryRunSynopsis);
-    return 0;
+    return kExitUsage;
   }
   const std::string event{std::istreambuf_iterator<char>(std::cin.rdbuf()),
                           std::istreambuf_iterator<char>()};

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <exception>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,21 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kReadChunkBytes = 65536;
+
+// What -h and --help print after the usage line.
+constexpr std::string_view kHelp = R"(
+Run by an agent host before each tool call: reads the host's event on standard
+input and asks the protection agent about every web address the call reaches.
+
+  --agent <id>                the host's id: claude, cursor, copilot, gemini,
+                              cline, or any other id for a generic host
+  --endpoint <socket-path>    the protection agent's Unix-domain socket
+  --endpoint-hex <hex of it>  the same path in hex, for awkward bytes
+  -h, --help                  print this help
+  --version                   print the version and the platform
+
+Writes a deny decision on standard output, or nothing. Exit status: always 0.
+)";
 
 // The decision in the host's shape, without a newline.
 void WriteDenyDecision(const HookRules& host, std::string_view message) {
@@ -70,6 +86,15 @@ std::string ReadStandardInput() {
 }
 
 int Run(int argc, char** argv) {
+  const std::span<char* const> args = cmdline::WordsAfterName(argc, argv);
+  if (cmdline::AsksForVersion(args)) {
+    std::cout << cmdline::VersionLine(cmdline::kHookProgram, true) << std::flush;
+    return 0;
+  }
+  if (args.size() == 1 && cmdline::IsHelpWord(args[0])) {
+    std::cout << cmdline::UsageLine(cmdline::kHookSynopsis) << kHelp << std::flush;
+    return 0;
+  }
   const cmdline::Arguments arguments = cmdline::ParseCommandLine(argc, argv);
   if (!cmdline::IsComplete(arguments)) {
     WriteErrorLine(cmdline::UsageLine(cmdline::kHookSynopsis));

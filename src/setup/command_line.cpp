@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "cmdline/options.h"
+#include "cmdline/usage.h"
 #include "host/host.h"
 #include "setup/registration/named.h"
 #include "setup/registration/system_scope.h"
@@ -11,13 +13,35 @@
 namespace ostrel::setup {
 namespace {
 
-constexpr std::array<Named<Command>, 6> kCommands = {{
+// The words that name a command; -h and --help are read as "help".
+constexpr std::array<Named<Command>, 7> kCommands = {{
     {"install", Command::kInstall},
     {"remove", Command::kRemove},
     {"status", Command::kStatus},
     {"test", Command::kTest},
-    {"--help", Command::kHelp},
     {"help", Command::kHelp},
+    {cmdline::kHelpLong, Command::kHelp},
+    {cmdline::kHelpShort, Command::kHelp},
+}};
+
+// What each command does, for the help.
+struct CommandHelp {
+  Command command;
+  std::string_view name;
+  std::string_view summary;
+};
+
+constexpr std::array<CommandHelp, 4> kCommandHelp = {{
+    {Command::kInstall, "install", "register the hook with a host (safe to run again)"},
+    {Command::kRemove, "remove", "take the hook's registration out of a host's files"},
+    {Command::kStatus, "status", "show where the hook is registered and whether each is active"},
+    {Command::kTest, "test", "run a host's registered hook on a sample call and tell what it did"},
+}};
+
+// How `test --expect` names what the hook should do.
+constexpr std::array<Named<Expectation>, 2> kExpectations = {{
+    {"allow", Expectation::kAllow},
+    {"deny", Expectation::kDeny},
 }};
 
 enum class Field {
@@ -31,30 +55,44 @@ enum class Field {
   kVerbose,
   kJson,
   kUrl,
+  kExpect,
 };
 
-// One option: its name, what it sets and the commands that accept it.
+// One option: its name, what it sets, its value as the help shows it (empty
+// for a switch), what it does and the commands that accept it.
 struct OptionSpec {
   std::string_view name;
   Field field;
-  bool takes_value;
+  std::string_view value;
+  std::string_view help;
   bool install;
   bool remove;
   bool status;
   bool test;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
-    {"--host", Field::kHost, true, true, true, true, true},
-    {"--endpoint", Field::kEndpoint, true, true, false, false, false},
-    {"--scope", Field::kScope, true, true, true, false, true},
-    {"--project-dir", Field::kProjectDir, true, true, true, true, true},
-    {"--root", Field::kRoot, true, true, true, true, false},
-    {"--hook", Field::kHook, true, true, false, false, false},
-    {"--dry-run", Field::kDryRun, false, true, true, false, false},
-    {"--verbose", Field::kVerbose, false, false, false, true, false},
-    {"--json", Field::kJson, false, false, false, true, false},
-    {"--url", Field::kUrl, true, false, false, false, true},
+constexpr std::array<OptionSpec, 11> kOptions = {{
+    {"--host", Field::kHost, "<host>", "the agent host (status: only this one)", true, true, true,
+     true},
+    {"--endpoint", Field::kEndpoint, "<socket-path>",
+     "the protection agent's socket (an absolute path)", true, false, false, false},
+    {"--scope", Field::kScope, "<scope>", "whose files: user (the default), project or system",
+     true, true, false, true},
+    {"--project-dir", Field::kProjectDir, "<dir>",
+     "the project's folder (default: the current folder)", true, true, true, true},
+    {"--root", Field::kRoot, "<dir>", "write the system scope's files under this folder", true,
+     true, true, false},
+    {"--hook", Field::kHook, "<path>", "the hook program (default: the one beside this tool)", true,
+     false, false, false},
+    {"--dry-run", Field::kDryRun, "", "show the change without writing it", true, true, false,
+     false},
+    {"--verbose", Field::kVerbose, "", "every detail, the whole reasons", false, false, true,
+     false},
+    {"--json", Field::kJson, "", "one JSON document", false, false, true, false},
+    {"--url", Field::kUrl, "<address>", "the sample call's address (default https://example.com)",
+     false, false, false, true},
+    {"--expect", Field::kExpect, "allow|deny", "exit 1 unless the hook allows, or denies, the call",
+     false, false, false, true},
 }};
 
 bool Accepts(const OptionSpec& option, Command command) {
@@ -68,6 +106,7 @@ bool Accepts(const OptionSpec& option, Command command) {
     case Command::kTest:
       return option.test;
     case Command::kHelp:
+    case Command::kVersion:
       return false;
   }
   return false;
@@ -102,7 +141,8 @@ std::string SetField(Options& options, Field field, std::string_view value) {
         return "the endpoint must be an absolute socket path, not \"" + std::string(value) + "\"";
       }
       if (std::string problem = EndpointLengthProblem(value); !problem.empty()) {
-        return "the hook could not reach the endpoint: " + problem;
+        return "the hook could not reach the endpoint: " + problem +
+               ": give --endpoint a path whose file name is shorter";
       }
       options.endpoint = value;
       return {};
@@ -139,40 +179,139 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       if (value.empty()) return "the address is empty";
       options.url = value;
       return {};
+    case Field::kExpect:
+      if (const Expectation* expect = ValueNamed(kExpectations, value)) {
+        options.expect = *expect;
+        return {};
+      }
+      return "unknown outcome \"" + std::string(value) +
+             "\" for --expect (outcomes: " + JoinedNames(kExpectations) + ")";
   }
   return {};
+}
+
+// The help's options start in this column.
+constexpr std::size_t kHelpColumn = 28;
+// The commands' summaries start in this column.
+constexpr std::size_t kCommandColumn = 11;
+
+constexpr std::string_view kExitStatusHelp =
+    "exit status: 0 done; 1 refused, or for status and test not active or not as\n"
+    "expected; 2 a usage error\n";
+
+// The options every command and the program itself take, for the help.
+constexpr OptionSpec kHelpSpec{"-h, --help", Field::kHost, "",    "print this help",
+                               false,        false,        false, false};
+constexpr OptionSpec kVersionSpec{"--version", Field::kHost, "",    "print the version",
+                                  false,       false,        false, false};
+
+const CommandHelp& HelpOf(Command command) {
+  for (const CommandHelp& entry : kCommandHelp) {
+    if (entry.command == command) return entry;
+  }
+  return kCommandHelp.front();
+}
+
+// The command's options after its name, as its usage line shows them.
+std::string Synopsis(Command command) {
+  const std::string scope = "[--scope " + JoinedNames(kScopeNames, "|") + "]";
+  switch (command) {
+    case Command::kInstall:
+      return "install --host <host> --endpoint <socket-path> " + scope +
+             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run]";
+    case Command::kRemove:
+      return "remove --host <host> " + scope + " [--project-dir <dir>] [--root <dir>] [--dry-run]";
+    case Command::kStatus:
+      return "status [--host <host>] [--project-dir <dir>] [--root <dir>] [--verbose | --json]";
+    case Command::kTest:
+      return "test --host <host> " + scope +
+             " [--project-dir <dir>] [--url <address>] [--expect allow|deny]";
+    case Command::kHelp:
+    case Command::kVersion:
+      break;
+  }
+  return {};
+}
+
+// "  --host <host>   the agent host", a line of the help.
+std::string OptionLine(const OptionSpec& option) {
+  std::string line(2, ' ');
+  line.append(option.name);
+  if (!option.value.empty()) line.append(" ").append(option.value);
+  line.append(line.size() + 1 < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
+  return line.append(option.help).append("\n");
 }
 
 }  // namespace
 
 std::string UsageText() {
-  const std::string scope = "[--scope " + JoinedNames(kScopeNames, "|") + "]";
-  return "usage: qz-ostrel-setup install --host <host> --endpoint <socket-path> " + scope +
-         " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run]\n"
-         "       qz-ostrel-setup remove --host <host> " +
-         scope +
-         " [--project-dir <dir>] [--root <dir>] [--dry-run]\n"
-         "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] [--root <dir>] "
-         "[--verbose | --json]\n"
-         "       qz-ostrel-setup test --host <host> " +
-         scope +
-         " [--project-dir <dir>] [--url <address>]\n"
-         "hosts: " +
-         HostNames() + "\n";
+  std::string text;
+  for (const CommandHelp& entry : kCommandHelp) {
+    text.append(text.empty() ? "usage: " : "       ").append(cmdline::kSetupProgram).append(" ");
+    text.append(Synopsis(entry.command)).append("\n");
+  }
+  return text + "hosts: " + HostNames() + "\n";
+}
+
+std::string HelpText(std::optional<Command> command) {
+  std::string text;
+  if (command) {
+    const CommandHelp& entry = HelpOf(*command);
+    text.append("usage: ").append(cmdline::kSetupProgram).append(" ");
+    text.append(Synopsis(*command)).append("\n\n").append(entry.summary).append("\n\noptions:\n");
+    for (const OptionSpec& option : kOptions) {
+      if (Accepts(option, *command)) text += OptionLine(option);
+    }
+    text += OptionLine(kHelpSpec);
+    return text.append("hosts: ").append(HostNames()).append("\n").append(kExitStatusHelp);
+  }
+  text = UsageText() + "\ncommands:\n";
+  for (const CommandHelp& entry : kCommandHelp) {
+    text.append(2, ' ').append(entry.name).append(kCommandColumn - 2 - entry.name.size(), ' ');
+    text.append(entry.summary).append("\n");
+  }
+  text += "\noptions:\n";
+  for (const OptionSpec& option : kOptions) text += OptionLine(option);
+  text += OptionLine(kHelpSpec);
+  text += OptionLine(kVersionSpec);
+  text.append("\n")
+      .append(cmdline::kSetupProgram)
+      .append(" <command> --help shows a command's options.\n");
+  return text.append(kExitStatusHelp);
 }
 
 ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (args.empty()) return Problem("no command given");
   Options options;
   const std::string_view command_name = args[0];
+  if (command_name == cmdline::kVersionOption && args.size() == 1) {
+    options.command = Command::kVersion;
+    return {options, {}};
+  }
   const Command* command = ValueNamed(kCommands, command_name);
   if (command == nullptr) return Problem("unknown command \"" + std::string(command_name) + "\"");
   options.command = *command;
-  if (options.command == Command::kHelp) return {options, {}};
+  if (options.command == Command::kHelp) {
+    // "help <command>" is that command's help.
+    if (args.size() > 2) return Problem("help takes at most one command");
+    if (args.size() == 2) {
+      const Command* topic = ValueNamed(kCommands, args[1]);
+      if (topic == nullptr || *topic == Command::kHelp) {
+        return Problem("unknown command \"" + std::string(args[1]) + "\"");
+      }
+      options.help_for = *topic;
+    }
+    return {options, {}};
+  }
 
   std::array<bool, kOptions.size()> given{};  // by place in kOptions
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view name = args[i];
+    if (cmdline::IsHelpWord(name)) {
+      options.help_for = options.command;
+      options.command = Command::kHelp;
+      return {options, {}};
+    }
     const OptionSpec* option = nullptr;
     for (const OptionSpec& entry : kOptions) {
       if (entry.name == name) option = &entry;
@@ -185,7 +324,7 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
     if (seen) return Problem(std::string(name) + " is given twice");
     seen = true;
     std::string_view value;
-    if (option->takes_value) {
+    if (!option->value.empty()) {
       if (i + 1 == args.size()) return Problem(std::string(name) + " needs a value");
       value = args[++i];
     }

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "setup/registration/scope.h"
+#include "setup/status/hook_trial.h"
 
 namespace ostrel::setup {
 
-enum class Command { kInstall, kRemove, kStatus, kTest, kHelp };
+enum class Command { kInstall, kRemove, kStatus, kTest, kHelp, kVersion };
 
 // The set-up program's command line, checked.
 struct Options {
@@ -27,6 +28,9 @@ struct Options {
   bool verbose = false;      // status: every detail
   bool json = false;         // status: one JSON document
   std::string url;           // test: the address the sample call reaches; "" for the default
+  Expectation expect = Expectation::kAny;  // test: what the hook should do with the call
+  // kHelp: the command whose help is asked for; no value for the whole help.
+  std::optional<Command> help_for;
 };
 
 // The options, or the usage problem in `problem`.
@@ -37,6 +41,10 @@ struct ParsedCommandLine {
 
 // The usage text, ending in a newline.
 std::string UsageText();
+
+// The help: the usage text, a line per command and per option; or, for one
+// command, its usage line and a line per option it accepts.
+std::string HelpText(std::optional<Command> command = std::nullopt);
 
 // Reads the arguments that follow the program name.
 ParsedCommandLine ParseCommandLine(std::span<char* const> args);

@@ -4,6 +4,7 @@
 // file in place and keeps everything else in it.
 
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "cmdline/usage.h"
 #include "host/host.h"
 #include "setup/command_line.h"
 #include "setup/files/identity.h"
@@ -25,6 +27,7 @@
 #include "setup/registration/places.h"
 #include "setup/registration/registration.h"
 #include "setup/registration/system_scope.h"
+#include "setup/status/endpoint_probe.h"
 #include "setup/status/facts.h"
 #include "setup/status/hook_trial.h"
 #include "setup/status/report.h"
@@ -42,6 +45,8 @@ constexpr std::string_view kTrustedFolderNote =
 // What the system scope creates is readable by every user and writable by
 // its owner only: files 0644, folders 0755, whatever the caller's umask.
 constexpr mode_t kSystemUmask = S_IWGRP | S_IWOTH;
+// status's table fits lines this wide on a terminal that does not say its width.
+constexpr std::size_t kDefaultWidth = 80;
 
 // The program as it was started, absolute but with links kept, so that a
 // link in a bin folder leads to the hook beside the link.
@@ -94,14 +99,37 @@ std::string HookPathProblem(const fs::path& hook) {
 std::string ProjectFolderProblem(const fs::path& folder) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
+  std::string problem;
   if (status.type() == fs::file_type::not_found) {
-    return "the project folder " + folder.string() + " does not exist";
+    problem = " does not exist";
+  } else if (error) {
+    problem = ": " + error.message();
+  } else if (status.type() != fs::file_type::directory) {
+    problem = " is not a folder";
+  } else {
+    return {};
   }
-  if (error) return "the project folder " + folder.string() + ": " + error.message();
-  if (status.type() != fs::file_type::directory) {
-    return "the project folder " + folder.string() + " is not a folder";
-  }
-  return {};
+  return "the project folder " + folder.string() + problem + ": give a folder with --project-dir";
+}
+
+// What to change when the hook is not where the install looks for it.
+std::string HookFix(const Options& options, const fs::path& system_root) {
+  if (!options.hook) return "give the hook's path with --hook";
+  if (system_root.empty()) return "change --hook to the installed hook's path";
+  return "--hook is the hook's path on the machine, and it is looked for under --root " +
+         system_root.string() + ": install the hook into that tree first, or change --hook";
+}
+
+// The warning line for an endpoint where nothing accepts connections; empty
+// when something does. The registration is written either way: the agent may
+// simply not be started yet.
+std::string ListenerWarning(std::string_view endpoint) {
+  const std::string refusal = ProbeEndpoint(endpoint);
+  if (refusal.empty()) return {};
+  std::string line(kProgram);
+  line.append("warning: nothing accepts connections at ").append(endpoint);
+  line.append(" (").append(refusal).append("); calls run unchecked until the agent listens there");
+  return line.append(": start it, or install again with the right --endpoint\n");
 }
 
 int Finish(const Outcome& outcome) {
@@ -123,6 +151,16 @@ int Refuse(std::string_view text) {
   return kExitRefused;
 }
 
+// The width of the terminal on standard output; 0 (no limit) when the output
+// is not a terminal, so that a script reading the table gets whole lines.
+std::size_t TerminalWidth() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    return size.ws_col > 0 ? size.ws_col : kDefaultWidth;
+  }
+  return 0;
+}
+
 // The hosts status reports on: the one asked for, or all of them.
 std::span<const Host> HostsAskedFor(const Options& options) {
   if (options.host.empty()) return Hosts();
@@ -137,7 +175,7 @@ int Status(const Options& options, const Places& places) {
   } else if (options.json) {
     std::cout << JsonReport(facts, hosts, !options.host.empty());
   } else {
-    std::cout << TableReport(facts, hosts, places.home);
+    std::cout << TableReport(facts, hosts, places.home, TerminalWidth());
   }
   std::cout << std::flush;
   return StatusExit(facts, !options.host.empty());
@@ -150,13 +188,14 @@ int Test(const Options& options, const Places& places) {
   for (const StatusFacts& facts : CollectFacts(hosts, places)) {
     if (options.scope_given && facts.scope != options.scope) continue;
     if (!IsRegistered(facts.state)) continue;
-    return Finish(
-        RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url));
+    return Finish(RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url,
+                               options.expect));
   }
   std::string where =
       options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
   return Refuse(options.host + " has no registration of qz-ostrel-hook" + where +
-                ": see qz-ostrel-setup status --host " + options.host);
+                ": register it with qz-ostrel-setup install --host " + options.host +
+                ", or see qz-ostrel-setup status --host " + options.host);
 }
 
 int Run(int argc, char** argv) {
@@ -168,20 +207,24 @@ int Run(int argc, char** argv) {
   }
   const Options& options = *parsed.options;
   if (options.command == Command::kHelp) {
-    std::cout << UsageText();
+    std::cout << HelpText(options.help_for);
+    return kExitOk;
+  }
+  if (options.command == Command::kVersion) {
+    std::cout << cmdline::VersionLine(cmdline::kSetupProgram);
     return kExitOk;
   }
   std::error_code error;
   const fs::path project_dir =
       fs::absolute(fs::path(options.project_dir.value_or(".")), error).lexically_normal();
-  if (error) return Refuse("cannot find the project folder: " + error.message());
+  if (error) return Refuse("cannot find the project folder (--project-dir): " + error.message());
   if (const std::string problem = ProjectFolderProblem(project_dir); !problem.empty()) {
     return Refuse(problem);
   }
   fs::path system_root;
   if (options.root) {
     system_root = fs::absolute(fs::path(*options.root), error).lexically_normal();
-    if (error) return Refuse("cannot find the root folder: " + error.message());
+    if (error) return Refuse("cannot find the root folder (--root): " + error.message());
   }
 
   // The environment is read here, once.
@@ -230,18 +273,20 @@ int Run(int argc, char** argv) {
   // Under --root the hook is where the tree being built holds it.
   const fs::path installed = system_root.empty() ? *hook : system_root / hook->relative_path();
   if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
-    if (state == ProgramState::kNotExecutable) {
-      return Refuse(installed.string() +
-                    " is not a program this user can run: give the hook's path "
-                    "with --hook");
-    }
-    return Refuse("no hook program at " + installed.string() + ": give its path with --hook");
+    const std::string what = state == ProgramState::kNotExecutable
+                                 ? installed.string() + " is not a program this user can run"
+                                 : "no hook program at " + installed.string();
+    return Refuse(what + ": " + HookFix(options, system_root));
   }
   // The one place the hook's command line is built; everything below takes
   // its parts from this value.
   const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
   Outcome outcome = Install(host, *file.path, invocation, edit);
   if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
+  // Under --root the agent runs on the machine being built, not here.
+  if (outcome.status == kExitOk && system_root.empty()) {
+    outcome.err += ListenerWarning(options.endpoint);
+  }
   // A system hook needs no trust from the user, so the note is not for it.
   if (outcome.status == kExitOk && !system) {
     if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";

@@ -137,6 +137,26 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
   }
 }
 
+bool SameFile(const fs::path& a, const fs::path& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+// Drops the records from `first` on when an earlier scope of the same host
+// read the same file: run from the home folder, the project's file is the
+// user's, and it is reported once, under the first scope.
+void DropSecondLook(std::vector<StatusFacts>& out, std::size_t first) {
+  if (first == out.size() || !out[first].file) return;
+  const StatusFacts& added = out[first];
+  for (std::size_t i = 0; i < first; ++i) {
+    if (out[i].host == added.host && out[i].file && SameFile(*out[i].file, *added.file)) {
+      out.resize(first);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view NameOf(State state) { return NameIn(kStateNames, state); }
@@ -150,7 +170,11 @@ std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places&
   Collection collection{places, hook_path, {}};
   for (const Host& host : hosts) {
     collection.host_set_up = IsSetUp(host, places);
-    for (const Named<Scope>& scope : kScopeNames) CollectScope(host, scope.value, collection);
+    for (const Named<Scope>& scope : kScopeNames) {
+      const std::size_t first = collection.out.size();
+      CollectScope(host, scope.value, collection);
+      DropSecondLook(collection.out, first);
+    }
   }
   return std::move(collection.out);
 }

@@ -78,7 +78,8 @@ bool HasLineStarting(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_view url) {
+Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_view url,
+                     Expectation expect) {
   Outcome outcome;
   std::string& out = outcome.out;
   out = "test: " + std::string(host.id) + " (" + std::string(NameOf(facts.scope)) +
@@ -122,14 +123,21 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
   const bool answered = result.started && !shell_failed && result.exited && result.status == 0 &&
                         !HasLineStarting(result.err, check::kMessagePrefix) &&
                         !HasLineStarting(result.err, cmdline::UsageLine(cmdline::kHookSynopsis));
+  const bool denied = !result.out.empty();
   if (answered) {
-    out += result.out.empty() ? "  agent answered: yes, the call is allowed\n"
-                              : "  agent answered: yes, the call is denied\n";
+    out += denied ? "  agent answered: yes, the call is denied\n"
+                  : "  agent answered: yes, the call is allowed\n";
   } else {
     out += "  agent answered: no\n";
   }
   out += "  time: " + std::to_string(millis.count()) + " ms\n";
   outcome.status = answered ? kExitOk : kExitRefused;
+  const bool as_expected = expect == Expectation::kAny || (expect == Expectation::kDeny) == denied;
+  if (answered && !as_expected) {
+    out += denied ? "  expected: allowed, but the call is denied\n"
+                  : "  expected: denied, but the call is allowed\n";
+    outcome.status = kExitRefused;
+  }
   return outcome;
 }
 

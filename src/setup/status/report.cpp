@@ -8,6 +8,7 @@
 
 #include "setup/registration/outcome.h"
 #include "setup/registration/scope.h"
+#include "text/ascii.h"
 
 namespace ostrel::setup {
 namespace {
@@ -17,6 +18,16 @@ namespace fs = std::filesystem;
 constexpr std::string_view kCannotBeRead = "cannot be read";
 constexpr std::string_view kCannotBeUsed = "cannot be used: ";
 constexpr int kReportVersion = 1;
+// What ends a line whose reason was cut, and the note that follows the table.
+constexpr std::string_view kCutMark = "...";
+constexpr std::string_view kCutNote = "(reasons cut to fit a line: --verbose shows them whole)\n";
+
+// The text's first `size` bytes, less the start of a character cut in two.
+std::string CutUtf8(std::string_view text, std::size_t size) {
+  if (text.size() <= size) return std::string(text);
+  while (size > 0 && ascii::IsContinuationByte(text[size])) --size;
+  return std::string(text.substr(0, size));
+}
 
 // "claude (user)"
 std::string Label(const StatusFacts& facts) {
@@ -164,7 +175,7 @@ std::string VerboseReport(std::span<const StatusFacts> facts) {
 }
 
 std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
-                        std::string_view home) {
+                        std::string_view home, std::size_t width) {
   struct Row {
     std::string label, file, state;
   };
@@ -178,11 +189,20 @@ std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host
     rows.push_back(std::move(row));
   }
   std::string out;
+  bool cut = false;
   for (const Row& row : rows) {
-    out += row.label + std::string(label_width - row.label.size() + 2, ' ');
-    out += row.file + std::string(file_width - row.file.size() + 2, ' ');
-    out += row.state + "\n";
+    std::string line = row.label + std::string(label_width - row.label.size() + 2, ' ');
+    line += row.file + std::string(file_width - row.file.size() + 2, ' ');
+    // The state's name stays whole; only its reason is cut.
+    const std::size_t name_end = line.size() + std::min(row.state.find(':'), row.state.size());
+    line += row.state;
+    if (width > 0 && line.size() > width && name_end + kCutMark.size() < width) {
+      line = CutUtf8(line, width - kCutMark.size()) + std::string(kCutMark);
+      cut = true;
+    }
+    out += line + "\n";
   }
+  if (cut) out += kCutNote;
   return out + ClosingLine(Summarise(facts, hosts));
 }
 

@@ -19,9 +19,10 @@ std::string VerboseReport(std::span<const StatusFacts> facts);
 // A line per host and scope that has something to say (paths under `home`
 // start with ~), and a closing line that names the protected hosts and the
 // ones set up for this user but not protected. `hosts` are the hosts the
-// facts are about.
+// facts are about. With a `width`, a line longer than that has its reason cut
+// to fit, and a note says that --verbose shows it whole.
 std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host> hosts,
-                        std::string_view home);
+                        std::string_view home, std::size_t width = 0);
 
 // 0 when every registered entry is active and no file was refused, else 1;
 // with `one_host`, 1 also when nothing is active.
