@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kRoot = 0;
-
 // The folder, or the nearest parent that exists; stat's result in `info`.
 bool StatNearest(fs::path folder, struct stat& info) {
   for (;;) {

@@ -2,10 +2,16 @@
 #ifndef OSTREL_SETUP_FILES_IDENTITY_H_
 #define OSTREL_SETUP_FILES_IDENTITY_H_
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
 namespace ostrel::setup {
+
+// Root's user and group ids.
+inline constexpr uid_t kRoot = 0;
+inline constexpr gid_t kRootGroup = 0;
 
 // Whether the process runs as root.
 bool RunsAsRoot();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/status/facts.h"
 
+#include "setup/files/tree_path.h"
 #include "setup/registration/hook_command.h"
 #include "setup/registration/hook_program.h"
 #include "setup/registration/registration.h"
@@ -29,9 +30,9 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
     facts.hook = parts->program;
     facts.hook_words = parts->words;
     const fs::path program(parts->program);
-    const ProgramState state =
-        Inspect(hook_root.empty() || !program.is_absolute() ? program
-                                                            : hook_root / program.relative_path());
+    const ProgramState state = Inspect(hook_root.empty() || !program.is_absolute()
+                                           ? program
+                                           : ResolveInTree(hook_root, program).path);
     facts.hook_state = NameOf(state);
     if (state != ProgramState::kNotChecked) facts.hook_present = state == ProgramState::kPresent;
     if (parts->endpoint && !parts->endpoint->empty()) {
@@ -63,8 +64,17 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
 // A system registration that the host would still not run: a setting in the
 // user's own files turns it off, or the host's configuration does not load
 // the plugin. Empty when neither.
-std::string SystemReason(const Host& host, const Places& places, std::string_view system_text,
-                         const std::string& command) {
+std::string SystemReason(const Host& host, const Places& places, const fs::path& file,
+                         std::string_view system_text, const std::string& command) {
+  if (const std::string problem = SystemFileProblem(file, places.system_root); !problem.empty()) {
+    return "not root's alone: " + problem;
+  }
+  if (const std::optional<fs::path> list = PluginListFile(host, places.system_root)) {
+    if (const std::string problem = SystemFileProblem(*list, places.system_root);
+        !problem.empty()) {
+      return "not root's alone: " + problem;
+    }
+  }
   if (const std::string reason = SystemHookOverrideForUser(host, places, system_text, command);
       !reason.empty()) {
     return "turned off for this user: " + reason;
@@ -127,7 +137,8 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
     entry_facts.first_of_scope = &entry == &registration.entries.front();
     CheckEntry(entry, collection.hook_path, system ? places.system_root : fs::path(), entry_facts);
     if (system && IsRegistered(entry_facts.state)) {
-      if (std::string reason = SystemReason(host, places, registration.text, entry.command);
+      if (std::string reason =
+              SystemReason(host, places, *file.path, registration.text, entry.command);
           !reason.empty()) {
         entry_facts.state = State::kInactive;
         entry_facts.reason = std::move(reason);
