@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_text.h"
 #include "setup/status/endpoint_probe.h"
 #include "setup_home.h"
 
@@ -27,6 +29,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::testing::FileText;
 using ostrel::testing::Home;
 using ostrel::testing::ProcessResult;
 
@@ -323,6 +326,84 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
     const ProcessResult ran = home.Run(c.args);
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_EQ(ran.err.rfind(c.err_start, 0), 0U) << ran.err;
+  }
+}
+
+// Root never runs a user's program as root: test acts as the owner of the
+// project folder, and refuses when the folder is root's but what it runs is
+// not.
+TEST(SetupStatus, TestRunByRootRunsNoUsersProgramAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the project to another user";
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    std::string name;
+    bool project_theirs;   // the project folder belongs to nobody
+    bool settings_theirs;  // its .claude folder belongs to nobody
+    std::string outcome;   // "ran as <uid>", or the start of the refusal
+  } cases[] = {
+      {"their project", true, true, "ran as 65534"},
+      {"root's project, their settings", false, true,
+       "qz-ostrel-setup: root runs no program that another user can change, and "},
+      {"root's project, their hook", false, false,
+       "qz-ostrel-setup: root runs no program that another user can change, and "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    chmod(home.dir.path().c_str(), 0755);
+    const fs::path project = home.project();
+    fs::create_directories(project / ".claude");
+    fs::create_directories(project / "bin");
+    const fs::path hook = project / "bin/qz-ostrel-hook";
+    std::ofstream(hook) << "#!/bin/sh\nid -u > " << (project / "bin/ran-as").string() << "\n";
+    chmod(hook.c_str(), 0755);
+    std::ofstream(project / ".claude/settings.json")
+        << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+        << R"("command": ")" << hook.string() << R"( --agent claude --endpoint /run/a.sock"}]}]}})";
+    std::vector<fs::path> theirs = {project / "bin", hook};
+    if (c.project_theirs) theirs.push_back(project);
+    if (c.settings_theirs) theirs.push_back(project / ".claude");
+    for (const fs::path& path : theirs) ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    const ProcessResult ran = home.Run(
+        {"test", "--host", "claude", "--scope", "project", "--project-dir", project.string()});
+    if (c.outcome.starts_with("ran as ")) {
+      EXPECT_EQ(FileText(project / "bin/ran-as"), c.outcome.substr(7) + "\n") << ran.out << ran.err;
+    } else {
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.err.rfind(c.outcome, 0), 0U) << ran.err;
+      EXPECT_FALSE(fs::exists(project / "bin/ran-as"));
+    }
+  }
+}
+
+// A hook that writes more than test keeps, or exits leaving a child that
+// holds its output: test keeps the first bytes, kills what is left, and does
+// not count either as an answer.
+TEST(SetupStatus, TestBoundsWhatTheHookLeaves) {
+  const struct {
+    std::string script;
+    std::string says;
+  } cases[] = {
+      {"head -c 70000 /dev/zero | tr '\\0' y",
+       "  standard output: (cut after the first 65536 bytes)\n"},
+      {"sleep 60 & exit 0", "  processes it left running: killed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    StatusHome home;
+    const fs::path hook = home.dir.path() / "fake/qz-ostrel-hook";
+    fs::create_directories(hook.parent_path());
+    std::ofstream(hook) << "#!/bin/sh\n" << c.script << "\n";
+    chmod(hook.c_str(), 0755);
+    fs::create_directories(home.dir.path() / ".claude");
+    std::ofstream(home.dir.path() / ".claude/settings.json")
+        << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+        << R"("command": ")" << hook.string() << R"( --agent claude --endpoint /run/a.sock"}]}]}})";
+    const ProcessResult ran = home.Run({"test", "--host", "claude", "--scope", "user"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out.substr(0, 2000);
+    EXPECT_NE(ran.out.find("\n  agent answered: no\n"), std::string::npos);
+    EXPECT_LT(ran.out.size(), 200000U);
   }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/command_line.h"
 
+#include <pwd.h>
+
 #include <array>
 
 #include "host/host.h"
@@ -31,6 +33,7 @@ enum class Field {
   kVerbose,
   kJson,
   kUrl,
+  kAsUser,
 };
 
 // One option: its name, what it sets and the commands that accept it.
@@ -44,7 +47,7 @@ struct OptionSpec {
   bool test;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--host", Field::kHost, true, true, true, true, true},
     {"--endpoint", Field::kEndpoint, true, true, false, false, false},
     {"--scope", Field::kScope, true, true, true, false, true},
@@ -55,6 +58,7 @@ constexpr std::array<OptionSpec, 10> kOptions = {{
     {"--verbose", Field::kVerbose, false, false, false, true, false},
     {"--json", Field::kJson, false, false, false, true, false},
     {"--url", Field::kUrl, true, false, false, false, true},
+    {"--as-user", Field::kAsUser, true, false, false, true, true},
 }};
 
 bool Accepts(const OptionSpec& option, Command command) {
@@ -86,6 +90,19 @@ std::string HostNames() {
     names += host.id;
   }
   return names;
+}
+
+// The comma-separated user names of --as-user, each one an account here.
+std::string ReadUsers(std::string_view value, std::vector<std::string>& users) {
+  while (true) {
+    const std::size_t end = value.find(',');
+    const std::string name(value.substr(0, end));
+    if (name.empty()) return "--as-user needs user names, separated by commas";
+    if (getpwnam(name.c_str()) == nullptr) return "there is no user named " + name;
+    users.push_back(name);
+    if (end == std::string_view::npos) return {};
+    value.remove_prefix(end + 1);
+  }
 }
 
 // Sets one field; a problem text when the value is not acceptable.
@@ -139,6 +156,8 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       if (value.empty()) return "the address is empty";
       options.url = value;
       return {};
+    case Field::kAsUser:
+      return ReadUsers(value, options.as_users);
   }
   return {};
 }
@@ -153,10 +172,10 @@ std::string UsageText() {
          scope +
          " [--project-dir <dir>] [--root <dir>] [--dry-run]\n"
          "       qz-ostrel-setup status [--host <host>] [--project-dir <dir>] [--root <dir>] "
-         "[--verbose | --json]\n"
+         "[--as-user <names>] [--verbose | --json]\n"
          "       qz-ostrel-setup test --host <host> " +
          scope +
-         " [--project-dir <dir>] [--url <address>]\n"
+         " [--project-dir <dir>] [--url <address>] [--as-user <name>]\n"
          "hosts: " +
          HostNames() + "\n";
 }

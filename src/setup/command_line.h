@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/registration/scope.h"
 
@@ -27,6 +28,9 @@ struct Options {
   bool verbose = false;      // status: every detail
   bool json = false;         // status: one JSON document
   std::string url;           // test: the address the sample call reaches; "" for the default
+  // status and test of the system scope: the users the hook and the agent
+  // are checked for (status) or the hook is run as (test, by root).
+  std::vector<std::string> as_users;
 };
 
 // The options, or the usage problem in `problem`.

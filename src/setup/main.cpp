@@ -30,6 +30,7 @@
 #include "setup/status/hook_trial.h"
 #include "setup/status/report.h"
 #include "setup/status/sample_event.h"
+#include "setup/status/trial_account.h"
 #include "text/utf8.h"
 
 namespace ostrel::setup {
@@ -151,6 +152,10 @@ int Test(const Options& options, const Places& places) {
   for (const StatusFacts& facts : CollectFacts(hosts, places)) {
     if (options.scope_given && facts.scope != options.scope) continue;
     if (!IsRegistered(facts.state)) continue;
+    if (const std::string problem = ActForTrial(hosts.front(), facts, places, options.as_users);
+        !problem.empty()) {
+      return Refuse(problem);
+    }
     return Finish(
         RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url));
   }

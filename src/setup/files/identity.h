@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrel::setup {
@@ -23,6 +24,14 @@ bool RunsAsRoot();
 // could not write among it. Empty when done or when there is nothing to do,
 // else why it cannot be done.
 std::string ActAsOwnerOf(const std::filesystem::path& folder);
+
+// Makes the process, when it runs as root, act as the named user for good.
+// Empty when done or when not root, else why it cannot be done.
+std::string ActAsUser(const std::string& name);
+
+// The owner of `folder`, or of its nearest existing parent; no value when
+// none can be looked at.
+std::optional<uid_t> OwnerOf(const std::filesystem::path& folder);
 
 }  // namespace ostrel::setup
 
