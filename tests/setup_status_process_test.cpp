@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "setup/files/tree_path.h"
 #include "setup/status/endpoint_probe.h"
 #include "setup_home.h"
 
@@ -212,6 +214,7 @@ TEST(SetupStatus, JsonHoldsTheFacts) {
       {"hook_present", true},
       {"endpoint", agent.socket()},
       {"agent_reachable", true},
+      {"checked_for", {getpwuid(geteuid())->pw_name}},
   };
   EXPECT_EQ(report["entries"][0], claude);
   // Every scope of every host is there, the unregistered ones too.
@@ -405,6 +408,58 @@ TEST(SetupStatus, TestBoundsWhatTheHookLeaves) {
     EXPECT_NE(ran.out.find("\n  agent answered: no\n"), std::string::npos);
     EXPECT_LT(ran.out.size(), 200000U);
   }
+}
+
+// Run by root, status judges a system registration as an ordinary user
+// meets it: a socket only root may connect to, or a hook only root may run,
+// protects no user. The system file must lie where only root writes, so the
+// test puts it beside the built programs when only root writes there.
+TEST(SetupStatus, SystemRegistrationIsJudgedForTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to look as another user";
+  const fs::path system =
+      fs::path(OSTREL_SETUP_PATH).parent_path() / ("system-test-" + std::to_string(getpid()));
+  if (!ostrel::setup::ResolveInTree({}, system.parent_path(), ostrel::setup::Control::kRootOnly)
+           .problem.empty()) {
+    GTEST_SKIP() << "needs a folder that only root can write: " << system.parent_path();
+  }
+  fs::create_directories(system);
+  const fs::path root_only_hook = system / "private/qz-ostrel-hook";
+  fs::create_directories(root_only_hook.parent_path());
+  fs::copy_file(OSTREL_HOOK_PATH, root_only_hook);
+  chmod(root_only_hook.c_str(), 0700);
+  const struct {
+    std::string name;
+    fs::path hook;
+    mode_t socket_mode;
+    std::string state;
+  } cases[] = {
+      {"open to all", OSTREL_HOOK_PATH, 0666, "  state: active\n"},
+      {"socket for root only", OSTREL_HOOK_PATH, 0600,
+       "  state: registered but inactive: the agent refuses nobody: Permission denied\n"},
+      {"hook for root only", root_only_hook, 0666,
+       "  state: hook missing: " + root_only_hook.string() +
+           ": not an executable file for "
+           "nobody\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    chmod(home.dir.path().c_str(), 0755);
+    StandIn agent(home.dir.path());
+    chmod(agent.socket().c_str(), c.socket_mode);
+    const fs::path file = system / "settings.json";
+    std::ofstream(file) << R"({"hooks": {"BeforeTool": [{"matcher": "*", "hooks": [{"type": )"
+                        << R"("command", "command": ")" << c.hook.string()
+                        << " --agent gemini --endpoint " << agent.socket() << R"("}]}]}})";
+    const std::string variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH=" + file.string();
+    const ProcessResult status = home.Run({"status", "--host", "gemini", "--verbose"}, {variable});
+    EXPECT_NE(status.out.find(c.state), std::string::npos) << status.out;
+    const ProcessResult json = home.Run({"status", "--host", "gemini", "--json"}, {variable});
+    const nlohmann::json entries = nlohmann::json::parse(json.out)["entries"];
+    ASSERT_EQ(entries.back()["scope"], "system");
+    EXPECT_EQ(entries.back()["checked_for"], nlohmann::json::array({"nobody"}));
+  }
+  fs::remove_all(system);
 }
 
 }  // namespace

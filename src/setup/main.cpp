@@ -133,7 +133,7 @@ std::span<const Host> HostsAskedFor(const Options& options) {
 
 int Status(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  const std::vector<StatusFacts> facts = CollectFacts(hosts, places);
+  const std::vector<StatusFacts> facts = CollectFacts(hosts, places, options.as_users);
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
@@ -149,7 +149,7 @@ int Status(const Options& options, const Places& places) {
 // first scope that holds one.
 int Test(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  for (const StatusFacts& facts : CollectFacts(hosts, places)) {
+  for (const StatusFacts& facts : CollectFacts(hosts, places, options.as_users)) {
     if (options.scope_given && facts.scope != options.scope) continue;
     if (!IsRegistered(facts.state)) continue;
     if (const std::string problem = ActForTrial(hosts.front(), facts, places, options.as_users);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/status/facts.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "setup/files/identity.h"
 #include "setup/files/tree_path.h"
 #include "setup/registration/hook_command.h"
 #include "setup/registration/hook_program.h"
@@ -8,6 +12,8 @@
 #include "setup/registration/system_override.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
+#include "setup/status/trial_account.h"
+#include "setup/status/user_view.h"
 
 namespace ostrel::setup {
 namespace {
@@ -85,9 +91,45 @@ std::string SystemReason(const Host& host, const Places& places, const fs::path&
   return {};
 }
 
+// The account running status, by name.
+std::string ThisUser() {
+  const passwd* account = getpwuid(geteuid());
+  return account != nullptr ? std::string(account->pw_name)
+                            : "user id " + std::to_string(geteuid());
+}
+
+// Judges an active registration again as each user meets it: the first who
+// cannot run the hook, or whom the agent refuses, decides the state.
+void CheckForUsers(std::span<const std::string> users, StatusFacts& facts) {
+  facts.checked_for.assign(users.begin(), users.end());
+  for (const std::string& user : users) {
+    const UserView view = ViewAs(user, facts.hook, facts.endpoint);
+    if (!view.problem.empty()) {
+      facts.state = State::kUnchecked;
+      facts.reason = "cannot check for " + user + ": " + view.problem;
+      return;
+    }
+    if (view.hook != ProgramState::kPresent) {
+      facts.state = State::kHookMissing;
+      facts.hook_present = false;
+      facts.hook_state = std::string(NameOf(view.hook)) + " for " + user;
+      facts.reason = facts.hook + ": " + facts.hook_state;
+      return;
+    }
+    if (!view.endpoint_refusal.empty()) {
+      facts.state = State::kInactive;
+      facts.agent_reachable = false;
+      facts.endpoint_refusal = view.endpoint_refusal + " for " + user;
+      facts.reason = "the agent refuses " + user + ": " + view.endpoint_refusal;
+      return;
+    }
+  }
+}
+
 // What status is collecting, and where.
 struct Collection {
   const Places& places;
+  std::span<const std::string> users;  // for the system scope, run by root
   std::string_view hook_path;
   std::vector<StatusFacts> out;
   bool host_set_up = false;  // of the host being collected
@@ -144,6 +186,12 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
         entry_facts.reason = std::move(reason);
       }
     }
+    const bool for_users = system && RunsAsRoot() && places.system_root.empty();
+    if (for_users && entry_facts.state == State::kActive) {
+      CheckForUsers(collection.users, entry_facts);
+    } else if (!entry_facts.command.empty()) {
+      entry_facts.checked_for = {ThisUser()};
+    }
     out.push_back(std::move(entry_facts));
   }
 }
@@ -157,8 +205,10 @@ bool IsRegistered(State state) {
 }
 
 std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::span<const std::string> users,
                                       std::string_view hook_path) {
-  Collection collection{places, hook_path, {}};
+  const std::vector<std::string> ordinary = {std::string(kOrdinaryUser)};
+  Collection collection{places, users.empty() ? ordinary : users, hook_path, {}};
   for (const Host& host : hosts) {
     collection.host_set_up = IsSetUp(host, places);
     for (const Named<Scope>& scope : kScopeNames) CollectScope(host, scope.value, collection);
