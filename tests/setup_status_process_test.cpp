@@ -311,6 +311,7 @@ TEST(SetupStatus, TestRunsTheRegisteredHook) {
 
 TEST(SetupStatus, TestRefusesWithoutARegistration) {
   StatusHome home;
+  fs::create_directories(home.dir.path() / ".qwen/settings.json");
   const struct {
     std::vector<std::string> args;
     int status;
@@ -323,6 +324,11 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
        1,
        "qz-ostrel-setup: claude has no registration of qz-ostrel-hook in the project scope"},
       {{"test"}, 2, "qz-ostrel-setup: --host is required"},
+      // A file that status refuses gets status's reason, not "no registration".
+      {{"test", "--host", "qwen"},
+       1,
+       "qz-ostrel-setup: file refused: qwen (user): " +
+           (home.dir.path() / ".qwen/settings.json").string() + ": not a regular file"},
       {{"test", "--host", "codex", "--scope", "project"}, 2, "qz-ostrel-setup: codex reads hooks"},
   };
   for (const auto& c : cases) {
@@ -460,6 +466,29 @@ TEST(SetupStatus, SystemRegistrationIsJudgedForTheUsers) {
     EXPECT_EQ(entries.back()["checked_for"], nlohmann::json::array({"nobody"}));
   }
   fs::remove_all(system);
+}
+
+// An entry whose --agent names another host leaves the host's calls unread:
+// status calls it inactive, and test says so even when the agent answers.
+TEST(SetupStatus, AnotherHostsAgentIdIsInactive) {
+  StatusHome home;
+  StandIn agent(home.dir.path());
+  fs::create_directories(home.dir.path() / ".claude");
+  std::ofstream(home.dir.path() / ".claude/settings.json")
+      << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+      << R"("command": ")" << (home.bin() / "qz-ostrel-hook").string()
+      << " --agent cursor --endpoint " << agent.socket() << R"("}]}]}})";
+  const std::string reason =
+      "the command line says --agent cursor, not claude: install again to mend it";
+  const ProcessResult status = home.Status({"--host", "claude", "--verbose"});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_NE(status.out.find("  state: registered but inactive: " + reason + "\n"),
+            std::string::npos)
+      << status.out;
+  const ProcessResult ran = home.Run({"test", "--host", "claude"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.out.find("\n  registered but inactive: " + reason + "\n"), std::string::npos)
+      << ran.out;
 }
 
 }  // namespace

@@ -149,8 +149,13 @@ int Status(const Options& options, const Places& places) {
 // first scope that holds one.
 int Test(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
+  std::string refused;  // status's reason for the first file that could not be read
   for (const StatusFacts& facts : CollectFacts(hosts, places, options.as_users)) {
     if (options.scope_given && facts.scope != options.scope) continue;
+    if (facts.state == State::kFileRefused && refused.empty()) {
+      refused = options.host + " (" + std::string(NameOf(facts.scope)) +
+                "): " + (facts.file ? facts.file->string() + ": " : std::string()) + facts.reason;
+    }
     if (!IsRegistered(facts.state)) continue;
     if (const std::string problem = ActForTrial(hosts.front(), facts, places, options.as_users);
         !problem.empty()) {
@@ -159,6 +164,7 @@ int Test(const Options& options, const Places& places) {
     return Finish(
         RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url));
   }
+  if (!refused.empty()) return Refuse("file refused: " + refused);
   std::string where =
       options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
   return Refuse(options.host + " has no registration of qz-ostrel-hook" + where +

@@ -30,6 +30,7 @@ constexpr std::string_view kUnreadCommand =
 // written under --root names the hook as the machine will see it.
 void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::path& hook_root,
                 StatusFacts& facts) {
+  const std::string_view host = facts.host;
   facts.command = entry.command;
   const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
   if (parts) {
@@ -50,6 +51,12 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
   if (!entry.inactive.empty()) {
     facts.state = State::kInactive;
     facts.reason = entry.inactive;
+  } else if (parts && !parts->agent.empty() && parts->agent != host) {
+    // The hook reads the host's calls by the id it is given: another host's
+    // id leaves this host's calls unread.
+    facts.state = State::kInactive;
+    facts.reason = "the command line says --agent " + parts->agent + ", not " + std::string(host) +
+                   ": install again to mend it";
   } else if (facts.hook_present == false) {
     facts.state = State::kHookMissing;
     facts.reason = facts.hook + ": " + facts.hook_state;

@@ -136,7 +136,11 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
     out += "  agent answered: no\n";
   }
   out += "  time: " + std::to_string(millis.count()) + " ms\n";
-  outcome.status = answered ? kExitOk : kExitRefused;
+  // The hook may answer, and the host still not run it, or not for its calls.
+  if (facts.state == State::kInactive) {
+    out += "  registered but inactive: " + facts.reason + "\n";
+  }
+  outcome.status = answered && facts.state != State::kInactive ? kExitOk : kExitRefused;
   return outcome;
 }
 
