@@ -200,6 +200,27 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
       << status.out;
 }
 
+// Codex's switch lives in the user's config.toml.
+TEST(SetupProcess, StatusReadsCodexsFeatureSwitch) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  ASSERT_EQ(home.Run({"install", "--host", "codex", "--scope", "system", "--root", root.string(),
+                      "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                .status,
+            0);
+  fs::create_directories(home.dir.path() / ".codex");
+  const fs::path config = home.dir.path() / ".codex/config.toml";
+  std::ofstream(config) << "model = \"m\"\n\n[features]\ncodex_hooks = false\n";
+  const ProcessResult status =
+      home.Run({"status", "--host", "codex", "--root", root.string(), "--verbose"});
+  EXPECT_NE(status.out.find("inactive: turned off for this user: " + config.string() +
+                            ": \"codex_hooks\" under [features] is false, which turns hooks off\n"),
+            std::string::npos)
+      << status.out;
+}
+
 // OpenCode and Kilo load a system plugin only when their system configuration
 // names it: install writes the plugin and adds its path to the "plugin" list,
 // remove takes both out and gives the configuration its bytes back.
