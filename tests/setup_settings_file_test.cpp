@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "nobody.h"
 #include "setup/files/settings_file.h"
 #include "setup/files/temp_files.h"
 #include "temp_dir.h"
@@ -204,7 +205,7 @@ TEST(SetupSettingsFile, AnUnchangedFileIsRemoved) {
 namespace {
 
 // An id that no test machine gives a real user.
-constexpr uid_t kNobody = 65534;
+using ostrel::testing::kNobody;
 constexpr gid_t kOtherGroup = 23456;
 constexpr gid_t kThirdGroup = 23457;
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "nobody.h"
 #include "setup/files/tree_path.h"
 #include "setup/status/endpoint_probe.h"
 #include "setup_home.h"
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using ostrel::testing::FileText;
 using ostrel::testing::Home;
+using ostrel::testing::kNobody;
 using ostrel::testing::ProcessResult;
 
 constexpr std::string_view kBlockedUrl = "https://malware-test.example/x";
@@ -343,14 +345,13 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
 // not.
 TEST(SetupStatus, TestRunByRootRunsNoUsersProgramAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the project to another user";
-  constexpr uid_t kNobody = 65534;
   const struct {
     std::string name;
     bool project_theirs;   // the project folder belongs to nobody
     bool settings_theirs;  // its .claude folder belongs to nobody
     std::string outcome;   // "ran as <uid>", or the start of the refusal
   } cases[] = {
-      {"their project", true, true, "ran as 65534"},
+      {"their project", true, true, "ran as " + std::to_string(kNobody)},
       {"root's project, their settings", false, true,
        "qz-ostrel-setup: root runs no program that another user can change, and "},
       {"root's project, their hook", false, false,

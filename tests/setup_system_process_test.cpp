@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "nobody.h"
 #include "process_runner.h"
 #include "setup/registration/plugin_file.h"
 #include "setup_home.h"
@@ -24,7 +25,7 @@ using ostrel::testing::FileText;
 using ostrel::testing::Home;
 using ostrel::testing::ProcessResult;
 
-constexpr uid_t kNobody = 65534;
+using ostrel::testing::kNobody;
 
 // The image's hook is a copy: a link in the tree is read inside the tree, and
 // the tests' hook is outside it.
@@ -178,47 +179,41 @@ TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
             "--root <dir> to write them under a folder of yours)\n");
 }
 
-// status says when the user's own file turns the system hook off.
+// status says when the user's own file turns the system hook off: Qwen
+// Code's settings.json, Codex's config.toml.
 TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
-  Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
-  ASSERT_EQ(home.Run({"install", "--host", "qwen", "--scope", "system", "--root", root.string(),
-                      "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
-                .status,
-            0);
-  fs::create_directories(home.dir.path() / ".qwen");
-  std::ofstream(home.dir.path() / ".qwen/settings.json") << R"({"disableAllHooks": true})";
-  const ProcessResult status =
-      home.Run({"status", "--host", "qwen", "--root", root.string(), "--verbose"});
-  EXPECT_NE(status.out.find("inactive: turned off for this user: " +
-                            (home.dir.path() / ".qwen/settings.json").string() +
-                            ": \"disableAllHooks\" is true, which turns hooks off (unless the "
-                            "system file sets \"disableAllHooks\": false)\n"),
-            std::string::npos)
-      << status.out;
-}
-
-// Codex's switch lives in the user's config.toml.
-TEST(SetupProcess, StatusReadsCodexsFeatureSwitch) {
-  Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
-  ASSERT_EQ(home.Run({"install", "--host", "codex", "--scope", "system", "--root", root.string(),
-                      "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
-                .status,
-            0);
-  fs::create_directories(home.dir.path() / ".codex");
-  const fs::path config = home.dir.path() / ".codex/config.toml";
-  std::ofstream(config) << "model = \"m\"\n\n[features]\ncodex_hooks = false\n";
-  const ProcessResult status =
-      home.Run({"status", "--host", "codex", "--root", root.string(), "--verbose"});
-  EXPECT_NE(status.out.find("inactive: turned off for this user: " + config.string() +
-                            ": \"codex_hooks\" under [features] is false, which turns hooks off\n"),
-            std::string::npos)
-      << status.out;
+  const struct {
+    std::string host;
+    std::string file;  // under HOME
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"qwen", ".qwen/settings.json", R"({"disableAllHooks": true})",
+       "\"disableAllHooks\" is true, which turns hooks off (unless the system file sets "
+       "\"disableAllHooks\": false)"},
+      {"codex", ".codex/config.toml", "model = \"m\"\n\n[features]\ncodex_hooks = false\n",
+       "\"codex_hooks\" under [features] is false, which turns hooks off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    Home home;
+    const fs::path root = home.dir.path() / "image";
+    fs::create_directories(root / "usr/bin");
+    fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+    ASSERT_EQ(home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
+                        "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                  .status,
+              0);
+    const fs::path file = home.dir.path() / c.file;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << c.text;
+    const ProcessResult status =
+        home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
+    EXPECT_NE(status.out.find("inactive: turned off for this user: " + file.string() + ": " +
+                              c.reason + "\n"),
+              std::string::npos)
+        << status.out;
+  }
 }
 
 // OpenCode and Kilo load a system plugin only when their system configuration

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "nobody.h"
 #include "setup/files/tree_path.h"
 #include "temp_dir.h"
 
@@ -20,7 +21,7 @@ using ostrel::setup::Control;
 using ostrel::setup::ResolveInTree;
 using ostrel::testing::TempDir;
 
-constexpr uid_t kNobody = 65534;
+using ostrel::testing::kNobody;
 
 // Links in the tree, absolute or relative, never lead out of it.
 TEST(TreePath, LinksAreReadInsideTheTree) {
@@ -76,6 +77,7 @@ TEST(TreePath, RootOnlyRefusesWhatOthersControl) {
   EXPECT_EQ(chown((root / "etc/theirs.json").c_str(), kNobody, 0), 0);
   fs::create_symlink("/tmp/hooks.json", root / "etc/into-sticky.json");
   fs::create_symlink("/etc/users", root / "etc/to-users");
+  const std::string theirs = " belongs to user id " + std::to_string(kNobody);
   const struct {
     fs::path path;
     Control control;
@@ -84,10 +86,10 @@ TEST(TreePath, RootOnlyRefusesWhatOthersControl) {
       {"/etc/settings.json", Control::kRootOnly, ""},
       {"/etc/new/folder/settings.json", Control::kRootOnly, ""},
       {"/etc/group/settings.json", Control::kRootOnly, ""},  // root's group may write
-      {"/etc/users/settings.json", Control::kRootOnly, "etc/users belongs to user id 65534"},
-      {"/etc/to-users/settings.json", Control::kRootOnly, "etc/users belongs to user id 65534"},
+      {"/etc/users/settings.json", Control::kRootOnly, "etc/users" + theirs},
+      {"/etc/to-users/settings.json", Control::kRootOnly, "etc/users" + theirs},
       {"/etc/open/settings.json", Control::kRootOnly, "etc/open can be written by others"},
-      {"/etc/theirs.json", Control::kRootOnly, "etc/theirs.json belongs to user id 65534"},
+      {"/etc/theirs.json", Control::kRootOnly, "etc/theirs.json" + theirs},
       {"/etc/into-sticky.json", Control::kRootOnly, "tmp can be written by others"},
       {"/tmp/roots/settings.json", Control::kRootOnly, "tmp can be written by others"},
       {"/tmp/roots/settings.json", Control::kRootOwnedInSticky, ""},
