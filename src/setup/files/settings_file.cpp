@@ -304,7 +304,9 @@ WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::s
     problem = GiveToRoot(temp_fd.get());
   } else if (before.exists) {
     problem = KeepOwner(temp_fd.get(), old);
-    if (problem.empty()) problem = CopyExtendedAttributes(old_fd.get(), temp_fd.get());
+  }
+  if (problem.empty() && before.exists) {
+    problem = CopyExtendedAttributes(old_fd.get(), temp_fd.get());
   }
   if (problem.empty() && fchmod(temp_fd.get(), mode) != 0) {
     problem = "cannot set the permissions of " + temp + ": " + ErrnoText();
