@@ -39,6 +39,8 @@ TEST(SetupCommandLine, AcceptsEachCommandsOptions) {
            {"remove", "--host", "cursor", "--scope", "user", "--dry-run"},
            {"status"},
            {"status", "--host", "droid", "--project-dir", "/p"},
+           {"status", "--as-user", "root,nobody"},
+           {"test", "--host", "gemini", "--scope", "system", "--as-user", "nobody"},
            {"--help"},
        }) {
     EXPECT_TRUE(Parse(args).options.has_value()) << args[0] << " " << Parse(args).problem;
@@ -91,6 +93,10 @@ TEST(SetupCommandLine, UsageErrorsNameTheProblem) {
       {{"install", "--host", "claude", "--host", "cursor", "--endpoint", "/s"},
        "--host is given twice"},
       {{"remove", "--host", "claude", "--dry-run", "--dry-run"}, "--dry-run is given twice"},
+      {{"status", "--as-user", "root,"}, "--as-user needs user names, separated by commas"},
+      {{"status", "--as-user", "no-such-user-here"}, "there is no user named no-such-user-here"},
+      {{"install", "--host", "claude", "--endpoint", "/s", "--as-user", "root"},
+       "unknown option \"--as-user\""},
       {{"install", "--host", "claude", "--endpoint", "/run/" + std::string(kSunPath, 'a')},
        "the hook could not reach the endpoint: the socket's file name is longer"},
   };

@@ -20,6 +20,7 @@
 
 #include "fake_agent.h"
 #include "file_text.h"
+#include "nobody.h"
 #include "process_runner.h"
 #include "setup_home.h"
 
@@ -210,7 +211,7 @@ TEST(SetupProcess, InvalidFileIsRefusedWithOneLine) {
 }
 
 // A user id that no test machine gives a real user.
-constexpr uid_t kNobody = 65534;
+using ostrel::testing::kNobody;
 
 // Root acting in another user's folder can do there only what that user
 // could: links the user planted to root's files or folders are not written

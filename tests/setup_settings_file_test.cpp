@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "nobody.h"
 #include "setup/files/settings_file.h"
 #include "setup/files/temp_files.h"
 #include "temp_dir.h"
@@ -55,7 +56,8 @@ mode_t ModeOf(const fs::path& path) {
 // reading it.
 WriteStatus Rewrite(const fs::path& path, const std::string& text, mode_t new_mode = 0666,
                     mode_t required_bits = 0) {
-  const auto result = WriteFileSafely(path, ReadFileText(path), text, new_mode, required_bits);
+  const auto result = WriteFileSafely(path, ReadFileText(path), text,
+                                      {.new_mode = new_mode, .required_bits = required_bits});
   EXPECT_EQ(result.problem, "") << path;
   return result.status;
 }
@@ -180,7 +182,7 @@ TEST(SetupSettingsFile, AFileChangedSinceReadingIsNotReplaced) {
     const std::string now = exists ? FileText(file) : "";
     for (const bool remove : {false, true}) {
       const auto result =
-          remove ? RemoveFileSafely(file, before) : WriteFileSafely(file, before, "ours", 0666);
+          remove ? RemoveFileSafely(file, before) : WriteFileSafely(file, before, "ours");
       EXPECT_EQ(result.status, WriteStatus::kChangedSinceRead) << c.name << " remove=" << remove;
       EXPECT_NE(result.problem, "") << c.name;
       EXPECT_EQ(fs::exists(file), exists) << c.name;
@@ -203,7 +205,7 @@ TEST(SetupSettingsFile, AnUnchangedFileIsRemoved) {
 namespace {
 
 // An id that no test machine gives a real user.
-constexpr uid_t kNobody = 65534;
+using ostrel::testing::kNobody;
 constexpr gid_t kOtherGroup = 23456;
 constexpr gid_t kThirdGroup = 23457;
 
@@ -304,7 +306,7 @@ TEST(SetupSettingsFile, AHardLinkedFileIsRefused) {
   fs::create_hard_link(file, dir.path() / "other.json");
   const std::string expected = "the file has 2 hard links";
   EXPECT_EQ(WriteRefusal(file).rfind(expected, 0), 0U) << WriteRefusal(file);
-  const auto result = WriteFileSafely(file, ReadFileText(file), "new", 0666);
+  const auto result = WriteFileSafely(file, ReadFileText(file), "new");
   EXPECT_EQ(result.status, WriteStatus::kFailed);
   EXPECT_EQ(result.problem.rfind(expected, 0), 0U) << result.problem;
   EXPECT_EQ(FileText(file), "{}");
@@ -341,7 +343,7 @@ TEST(SetupSettingsFile, AnOrdinaryUserKeepsTheFilesGroupOrIsRefused) {
     if (child == 0) {
       const gid_t groups[] = {kOtherGroup};
       if (setgroups(1, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
-      _exit(static_cast<int>(WriteFileSafely(file, ReadFileText(file), "new", 0666).status));
+      _exit(static_cast<int>(WriteFileSafely(file, ReadFileText(file), "new").status));
     }
     int status = 0;
     waitpid(child, &status, 0);

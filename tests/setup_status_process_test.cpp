@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "file_text.h"
+#include "nobody.h"
+#include "setup/files/tree_path.h"
 #include "setup/status/endpoint_probe.h"
 #include "setup_home.h"
 
@@ -27,7 +32,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::testing::FileText;
 using ostrel::testing::Home;
+using ostrel::testing::kNobody;
 using ostrel::testing::ProcessResult;
 
 constexpr std::string_view kBlockedUrl = "https://malware-test.example/x";
@@ -209,6 +216,7 @@ TEST(SetupStatus, JsonHoldsTheFacts) {
       {"hook_present", true},
       {"endpoint", agent.socket()},
       {"agent_reachable", true},
+      {"checked_for", {getpwuid(geteuid())->pw_name}},
   };
   EXPECT_EQ(report["entries"][0], claude);
   // Every scope of every host is there, the unregistered ones too.
@@ -305,6 +313,7 @@ TEST(SetupStatus, TestRunsTheRegisteredHook) {
 
 TEST(SetupStatus, TestRefusesWithoutARegistration) {
   StatusHome home;
+  fs::create_directories(home.dir.path() / ".qwen/settings.json");
   const struct {
     std::vector<std::string> args;
     int status;
@@ -317,6 +326,11 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
        1,
        "qz-ostrel-setup: claude has no registration of qz-ostrel-hook in the project scope"},
       {{"test"}, 2, "qz-ostrel-setup: --host is required"},
+      // A file that status refuses gets status's reason, not "no registration".
+      {{"test", "--host", "qwen"},
+       1,
+       "qz-ostrel-setup: file refused: qwen (user): " +
+           (home.dir.path() / ".qwen/settings.json").string() + ": not a regular file"},
       {{"test", "--host", "codex", "--scope", "project"}, 2, "qz-ostrel-setup: codex reads hooks"},
   };
   for (const auto& c : cases) {
@@ -324,6 +338,158 @@ TEST(SetupStatus, TestRefusesWithoutARegistration) {
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_EQ(ran.err.rfind(c.err_start, 0), 0U) << ran.err;
   }
+}
+
+// Root never runs a user's program as root: test acts as the owner of the
+// project folder, and refuses when the folder is root's but what it runs is
+// not.
+TEST(SetupStatus, TestRunByRootRunsNoUsersProgramAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the project to another user";
+  const struct {
+    std::string name;
+    bool project_theirs;   // the project folder belongs to nobody
+    bool settings_theirs;  // its .claude folder belongs to nobody
+    std::string outcome;   // "ran as <uid>", or the start of the refusal
+  } cases[] = {
+      {"their project", true, true, "ran as " + std::to_string(kNobody)},
+      {"root's project, their settings", false, true,
+       "qz-ostrel-setup: root runs no program that another user can change, and "},
+      {"root's project, their hook", false, false,
+       "qz-ostrel-setup: root runs no program that another user can change, and "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    chmod(home.dir.path().c_str(), 0755);
+    const fs::path project = home.project();
+    fs::create_directories(project / ".claude");
+    fs::create_directories(project / "bin");
+    const fs::path hook = project / "bin/qz-ostrel-hook";
+    std::ofstream(hook) << "#!/bin/sh\nid -u > " << (project / "bin/ran-as").string() << "\n";
+    chmod(hook.c_str(), 0755);
+    std::ofstream(project / ".claude/settings.json")
+        << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+        << R"("command": ")" << hook.string() << R"( --agent claude --endpoint /run/a.sock"}]}]}})";
+    std::vector<fs::path> theirs = {project / "bin", hook};
+    if (c.project_theirs) theirs.push_back(project);
+    if (c.settings_theirs) theirs.push_back(project / ".claude");
+    for (const fs::path& path : theirs) ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    const ProcessResult ran = home.Run(
+        {"test", "--host", "claude", "--scope", "project", "--project-dir", project.string()});
+    if (c.outcome.starts_with("ran as ")) {
+      EXPECT_EQ(FileText(project / "bin/ran-as"), c.outcome.substr(7) + "\n") << ran.out << ran.err;
+    } else {
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.err.rfind(c.outcome, 0), 0U) << ran.err;
+      EXPECT_FALSE(fs::exists(project / "bin/ran-as"));
+    }
+  }
+}
+
+// A hook that writes more than test keeps, or exits leaving a child that
+// holds its output: test keeps the first bytes, kills what is left, and does
+// not count either as an answer.
+TEST(SetupStatus, TestBoundsWhatTheHookLeaves) {
+  const struct {
+    std::string script;
+    std::string says;
+  } cases[] = {
+      {"head -c 70000 /dev/zero | tr '\\0' y",
+       "  standard output: (cut after the first 65536 bytes)\n"},
+      {"sleep 60 & exit 0", "  processes it left running: killed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    StatusHome home;
+    const fs::path hook = home.dir.path() / "fake/qz-ostrel-hook";
+    fs::create_directories(hook.parent_path());
+    std::ofstream(hook) << "#!/bin/sh\n" << c.script << "\n";
+    chmod(hook.c_str(), 0755);
+    fs::create_directories(home.dir.path() / ".claude");
+    std::ofstream(home.dir.path() / ".claude/settings.json")
+        << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+        << R"("command": ")" << hook.string() << R"( --agent claude --endpoint /run/a.sock"}]}]}})";
+    const ProcessResult ran = home.Run({"test", "--host", "claude", "--scope", "user"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out.substr(0, 2000);
+    EXPECT_NE(ran.out.find("\n  agent answered: no\n"), std::string::npos);
+    EXPECT_LT(ran.out.size(), 200000U);
+  }
+}
+
+// Run by root, status judges a system registration as an ordinary user
+// meets it: a socket only root may connect to, or a hook only root may run,
+// protects no user. The system file must lie where only root writes, so the
+// test puts it beside the built programs when only root writes there.
+TEST(SetupStatus, SystemRegistrationIsJudgedForTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to look as another user";
+  const fs::path system =
+      fs::path(OSTREL_SETUP_PATH).parent_path() / ("system-test-" + std::to_string(getpid()));
+  if (!ostrel::setup::ResolveInTree({}, system.parent_path(), ostrel::setup::Control::kRootOnly)
+           .problem.empty()) {
+    GTEST_SKIP() << "needs a folder that only root can write: " << system.parent_path();
+  }
+  fs::create_directories(system);
+  const fs::path root_only_hook = system / "private/qz-ostrel-hook";
+  fs::create_directories(root_only_hook.parent_path());
+  fs::copy_file(OSTREL_HOOK_PATH, root_only_hook);
+  chmod(root_only_hook.c_str(), 0700);
+  const struct {
+    std::string name;
+    fs::path hook;
+    mode_t socket_mode;
+    std::string state;
+  } cases[] = {
+      {"open to all", OSTREL_HOOK_PATH, 0666, "  state: active\n"},
+      {"socket for root only", OSTREL_HOOK_PATH, 0600,
+       "  state: registered but inactive: the agent refuses nobody: Permission denied\n"},
+      {"hook for root only", root_only_hook, 0666,
+       "  state: hook missing: " + root_only_hook.string() +
+           ": not an executable file for "
+           "nobody\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    chmod(home.dir.path().c_str(), 0755);
+    StandIn agent(home.dir.path());
+    chmod(agent.socket().c_str(), c.socket_mode);
+    const fs::path file = system / "settings.json";
+    std::ofstream(file) << R"({"hooks": {"BeforeTool": [{"matcher": "*", "hooks": [{"type": )"
+                        << R"("command", "command": ")" << c.hook.string()
+                        << " --agent gemini --endpoint " << agent.socket() << R"("}]}]}})";
+    const std::string variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH=" + file.string();
+    const ProcessResult status = home.Run({"status", "--host", "gemini", "--verbose"}, {variable});
+    EXPECT_NE(status.out.find(c.state), std::string::npos) << status.out;
+    const ProcessResult json = home.Run({"status", "--host", "gemini", "--json"}, {variable});
+    const nlohmann::json entries = nlohmann::json::parse(json.out)["entries"];
+    ASSERT_EQ(entries.back()["scope"], "system");
+    EXPECT_EQ(entries.back()["checked_for"], nlohmann::json::array({"nobody"}));
+  }
+  fs::remove_all(system);
+}
+
+// An entry whose --agent names another host leaves the host's calls unread:
+// status calls it inactive, and test says so even when the agent answers.
+TEST(SetupStatus, AnotherHostsAgentIdIsInactive) {
+  StatusHome home;
+  StandIn agent(home.dir.path());
+  fs::create_directories(home.dir.path() / ".claude");
+  std::ofstream(home.dir.path() / ".claude/settings.json")
+      << R"({"hooks": {"PreToolUse": [{"matcher": "*", "hooks": [{"type": "command", )"
+      << R"("command": ")" << (home.bin() / "qz-ostrel-hook").string()
+      << " --agent cursor --endpoint " << agent.socket() << R"("}]}]}})";
+  const std::string reason =
+      "the command line says --agent cursor, not claude: install again to mend it";
+  const ProcessResult status = home.Status({"--host", "claude", "--verbose"});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_NE(status.out.find("  state: registered but inactive: " + reason + "\n"),
+            std::string::npos)
+      << status.out;
+  const ProcessResult ran = home.Run({"test", "--host", "claude"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.out.find("\n  registered but inactive: " + reason + "\n"), std::string::npos)
+      << ran.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "nobody.h"
 #include "process_runner.h"
 #include "setup/registration/plugin_file.h"
 #include "setup_home.h"
@@ -24,6 +25,11 @@ using ostrel::testing::FileText;
 using ostrel::testing::Home;
 using ostrel::testing::ProcessResult;
 
+using ostrel::testing::kNobody;
+
+// The image's hook is a copy: a link in the tree is read inside the tree, and
+// the tests' hook is outside it.
+
 // The system scope under --root, as a package build writes it: every host
 // family's file, written readable by all whatever the umask, a second install
 // that changes nothing, and a remove that gives a shared file its bytes back.
@@ -31,7 +37,7 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
   Home home;
   const fs::path root = home.dir.path() / "image";
   fs::create_directories(root / "usr/bin");
-  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
   const std::string socket = "/run/agent.sock";
   const std::string gemini_before = "{\n  // the site's own\n  \"ui\": {\"theme\": \"dark\"}\n}\n";
   fs::create_directories(root / "etc/gemini-cli");
@@ -111,7 +117,7 @@ TEST(SetupProcess, SystemScopeFollowsTheHostsVariable) {
   Home home;
   const fs::path root = home.dir.path() / "image";
   fs::create_directories(root / "opt/bin");
-  fs::create_symlink(OSTREL_HOOK_PATH, root / "opt/bin/qz-ostrel-hook");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "opt/bin/qz-ostrel-hook");
   const struct {
     std::string host;
     std::string variable;
@@ -173,26 +179,41 @@ TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
             "--root <dir> to write them under a folder of yours)\n");
 }
 
-// status says when the user's own file turns the system hook off.
+// status says when the user's own file turns the system hook off: Qwen
+// Code's settings.json, Codex's config.toml.
 TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
-  Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
-  ASSERT_EQ(home.Run({"install", "--host", "qwen", "--scope", "system", "--root", root.string(),
-                      "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
-                .status,
-            0);
-  fs::create_directories(home.dir.path() / ".qwen");
-  std::ofstream(home.dir.path() / ".qwen/settings.json") << R"({"disableAllHooks": true})";
-  const ProcessResult status =
-      home.Run({"status", "--host", "qwen", "--root", root.string(), "--verbose"});
-  EXPECT_NE(status.out.find("inactive: turned off for this user: " +
-                            (home.dir.path() / ".qwen/settings.json").string() +
-                            ": \"disableAllHooks\" is true, which turns hooks off (unless the "
-                            "system file sets \"disableAllHooks\": false)\n"),
-            std::string::npos)
-      << status.out;
+  const struct {
+    std::string host;
+    std::string file;  // under HOME
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"qwen", ".qwen/settings.json", R"({"disableAllHooks": true})",
+       "\"disableAllHooks\" is true, which turns hooks off (unless the system file sets "
+       "\"disableAllHooks\": false)"},
+      {"codex", ".codex/config.toml", "model = \"m\"\n\n[features]\ncodex_hooks = false\n",
+       "\"codex_hooks\" under [features] is false, which turns hooks off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    Home home;
+    const fs::path root = home.dir.path() / "image";
+    fs::create_directories(root / "usr/bin");
+    fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+    ASSERT_EQ(home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
+                        "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
+                  .status,
+              0);
+    const fs::path file = home.dir.path() / c.file;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << c.text;
+    const ProcessResult status =
+        home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
+    EXPECT_NE(status.out.find("inactive: turned off for this user: " + file.string() + ": " +
+                              c.reason + "\n"),
+              std::string::npos)
+        << status.out;
+  }
 }
 
 // OpenCode and Kilo load a system plugin only when their system configuration
@@ -202,7 +223,7 @@ TEST(SetupProcess, SystemPluginIsNamedInTheConfiguration) {
   Home home;
   const fs::path root = home.dir.path() / "image";
   fs::create_directories(root / "usr/bin");
-  fs::create_symlink(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
   const std::string config_before = "{\n  \"model\": \"local/m\",\n  \"plugin\": [\"theirs\"]\n}\n";
   fs::create_directories(root / "etc/opencode");
   const fs::path config = root / "etc/opencode/opencode.json";
@@ -239,6 +260,73 @@ TEST(SetupProcess, SystemPluginIsNamedInTheConfiguration) {
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(FileText(config), config_before);
   EXPECT_FALSE(fs::exists(plugin));
+}
+
+// Root staging into a tree that a user owns: a link in the tree leads
+// inside it, whatever its target says, and what is written is root's.
+TEST(SetupProcess, SystemScopeUnderRootStaysInTheTreeAndWritesRootsFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to stage into another user's tree";
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::create_directories(root / "etc/gemini-cli");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  fs::create_symlink("/etc/factory-real", root / "etc/factory");
+  std::ofstream(root / "etc/gemini-cli/settings.json") << "{}\n";
+  for (const fs::path& path : {root, root / "etc", root / "etc/gemini-cli/settings.json"}) {
+    ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
+  }
+  const struct {
+    std::string host;
+    fs::path written;
+  } cases[] = {
+      {"droid", root / "etc/factory-real/settings.json"},
+      {"gemini", root / "etc/gemini-cli/settings.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const ProcessResult installed =
+        home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
+                  "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.out.substr(0, installed.out.find('\n')),
+              "installed: " + c.written.string());
+    struct stat info {};
+    ASSERT_EQ(stat(c.written.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, 0u);
+  }
+  EXPECT_FALSE(fs::exists("/etc/factory-real"));
+}
+
+// Root writes the live machine's system layer only where no other user can
+// change it, and status calls a registration elsewhere inactive.
+TEST(SetupProcess, SystemLayerWhereAUserControlsItIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to write the machine's system layer";
+  Home home;
+  const fs::path theirs = home.dir.path() / "theirs";
+  fs::create_directories(theirs / "gsys");
+  ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+  const fs::path file = theirs / "gsys/settings.json";
+  const std::string variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH=" + file.string();
+  const ProcessResult installed = home.Run(
+      {"install", "--host", "gemini", "--scope", "system", "--endpoint", "/run/agent.sock"},
+      {variable});
+  EXPECT_EQ(installed.status, 1);
+  EXPECT_NE(installed.err.find(" can be written by others than root, so a user could change what "
+                               "every user's host reads there\n"),
+            std::string::npos)
+      << installed.err;
+  EXPECT_FALSE(fs::exists(file));
+
+  std::ofstream(file) << R"({"hooks": {"BeforeTool": [{"matcher": "*", "hooks": [{"type": )"
+                         R"("command", "command": ")"
+                      << (home.bin() / "qz-ostrel-hook").string()
+                      << R"( --agent gemini --endpoint /run/agent.sock"}]}]}})";
+  const ProcessResult status = home.Run({"status", "--host", "gemini", "--verbose"}, {variable});
+  EXPECT_NE(status.out.find("  state: registered but inactive: not root's alone: "),
+            std::string::npos)
+      << status.out;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ struct UserSwitch {
   std::string_view system_object = {};
   std::string_view system_member = {};  // "" when nothing wins over it
   bool system_value = true;             // the value that wins
+  bool toml = false;  // the file is TOML and `object` names a [table] (Codex's config.toml)
 };
 
 // The layer that root writes for every user of the machine. A host without

@@ -78,8 +78,16 @@ constexpr SystemLayer kQwenSystem = {
                     .system_member = "disableAllHooks",
                     .system_value = false},
 };
-// Codex's program names no macOS folder of its own.
-constexpr SystemLayer kCodexSystem = {.folder = "/etc/codex", .file = "hooks.json"};
+// Codex's program names no macOS folder of its own. `codex_hooks = false`
+// under [features] in the user's config.toml turns every hook off, the
+// system's too.
+constexpr SystemLayer kCodexSystem = {.folder = "/etc/codex",
+                                      .file = "hooks.json",
+                                      .user_switch = {.file = "config.toml",
+                                                      .object = "features",
+                                                      .member = "codex_hooks",
+                                                      .off = false,
+                                                      .toml = true}};
 constexpr SystemLayer kDroidSystem = {
     .folder = ForThisPlatform("/etc/factory", "/Library/Application Support/Factory"),
     .file = "settings.json",

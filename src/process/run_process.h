@@ -3,6 +3,7 @@
 #define OSTREL_PROCESS_RUN_PROCESS_H_
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,13 @@ struct ProcessResult {
   bool started = false;    // the program was spawned
   bool exited = false;     // ended by exit, not by a signal
   bool timed_out = false;  // killed at the time limit
-  int status = -1;         // exit status, or the signal number when !exited
-  std::string problem;     // why it could not be started, when it was not
+  // With own_group: processes of the program's group were still there when
+  // it exited, and were killed (at the limit the whole group is killed).
+  bool left_running = false;
+  bool out_cut = false;  // standard output went past output_cap and was cut there
+  bool err_cut = false;  // likewise for standard error
+  int status = -1;       // exit status, or the signal number when !exited
+  std::string problem;   // why it could not be started, when it was not
 };
 
 struct ProcessOptions {
@@ -31,6 +37,14 @@ struct ProcessOptions {
   std::vector<std::string> environment;
   // The program is killed when it runs longer than this.
   std::chrono::milliseconds limit{30000};
+  // The program runs in a process group of its own, which the limit covers:
+  // the run ends when the program exits (or at the limit), and whatever of
+  // its group is still there then is killed, even when it holds the output
+  // open. Without it, the run lasts until the output is closed.
+  bool own_group = false;
+  // The bytes kept of each output stream; what comes after is read and
+  // dropped. 0 keeps everything.
+  std::size_t output_cap = 0;
 };
 
 // `program` is a path, or a name looked up in PATH. SIGPIPE is ignored in

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/command_line.h"
 
+#include <pwd.h>
+
 #include <array>
 
 #include "cmdline/options.h"
@@ -56,6 +58,7 @@ enum class Field {
   kJson,
   kUrl,
   kExpect,
+  kAsUser,
 };
 
 // One option: its name, what it sets, its value as the help shows it (empty
@@ -71,7 +74,7 @@ struct OptionSpec {
   bool test;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions = {{
+constexpr std::array<OptionSpec, 12> kOptions = {{
     {"--host", Field::kHost, "<host>", "the agent host (status: only this one)", true, true, true,
      true},
     {"--endpoint", Field::kEndpoint, "<socket-path>",
@@ -93,6 +96,9 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
      false, false, false, true},
     {"--expect", Field::kExpect, "allow|deny", "exit 1 unless the hook allows, or denies, the call",
      false, false, false, true},
+    {"--as-user", Field::kAsUser, "<names>",
+     "status, test of the system scope, by root: the users to judge it for or run the hook as",
+     false, false, true, true},
 }};
 
 bool Accepts(const OptionSpec& option, Command command) {
@@ -125,6 +131,19 @@ std::string HostNames() {
     names += host.id;
   }
   return names;
+}
+
+// The comma-separated user names of --as-user, each one an account here.
+std::string ReadUsers(std::string_view value, std::vector<std::string>& users) {
+  while (true) {
+    const std::size_t end = value.find(',');
+    const std::string name(value.substr(0, end));
+    if (name.empty()) return "--as-user needs user names, separated by commas";
+    if (getpwnam(name.c_str()) == nullptr) return "there is no user named " + name;
+    users.push_back(name);
+    if (end == std::string_view::npos) return {};
+    value.remove_prefix(end + 1);
+  }
 }
 
 // Sets one field; a problem text when the value is not acceptable.
@@ -186,6 +205,8 @@ std::string SetField(Options& options, Field field, std::string_view value) {
       }
       return "unknown outcome \"" + std::string(value) +
              "\" for --expect (outcomes: " + JoinedNames(kExpectations) + ")";
+    case Field::kAsUser:
+      return ReadUsers(value, options.as_users);
   }
   return {};
 }
@@ -222,10 +243,11 @@ std::string Synopsis(Command command) {
     case Command::kRemove:
       return "remove --host <host> " + scope + " [--project-dir <dir>] [--root <dir>] [--dry-run]";
     case Command::kStatus:
-      return "status [--host <host>] [--project-dir <dir>] [--root <dir>] [--verbose | --json]";
+      return "status [--host <host>] [--project-dir <dir>] [--root <dir>] [--as-user <names>] "
+             "[--verbose | --json]";
     case Command::kTest:
       return "test --host <host> " + scope +
-             " [--project-dir <dir>] [--url <address>] [--expect allow|deny]";
+             " [--project-dir <dir>] [--url <address>] [--expect allow|deny] [--as-user <name>]";
     case Command::kHelp:
     case Command::kVersion:
       break;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/registration/scope.h"
 #include "setup/status/hook_trial.h"
@@ -31,6 +32,9 @@ struct Options {
   Expectation expect = Expectation::kAny;  // test: what the hook should do with the call
   // kHelp: the command whose help is asked for; no value for the whole help.
   std::optional<Command> help_for;
+  // status and test of the system scope: the users the hook and the agent
+  // are checked for (status) or the hook is run as (test, by root).
+  std::vector<std::string> as_users;
 };
 
 // The options, or the usage problem in `problem`.

@@ -23,6 +23,7 @@
 #include "host/host.h"
 #include "setup/command_line.h"
 #include "setup/files/identity.h"
+#include "setup/files/tree_path.h"
 #include "setup/registration/hook_program.h"
 #include "setup/registration/places.h"
 #include "setup/registration/registration.h"
@@ -32,6 +33,7 @@
 #include "setup/status/hook_trial.h"
 #include "setup/status/report.h"
 #include "setup/status/sample_event.h"
+#include "setup/status/trial_account.h"
 #include "text/utf8.h"
 
 namespace ostrel::setup {
@@ -169,7 +171,7 @@ std::span<const Host> HostsAskedFor(const Options& options) {
 
 int Status(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  const std::vector<StatusFacts> facts = CollectFacts(hosts, places);
+  const std::vector<StatusFacts> facts = CollectFacts(hosts, places, options.as_users);
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
@@ -185,12 +187,22 @@ int Status(const Options& options, const Places& places) {
 // first scope that holds one.
 int Test(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  for (const StatusFacts& facts : CollectFacts(hosts, places)) {
+  std::string refused;  // status's reason for the first file that could not be read
+  for (const StatusFacts& facts : CollectFacts(hosts, places, options.as_users)) {
     if (options.scope_given && facts.scope != options.scope) continue;
+    if (facts.state == State::kFileRefused && refused.empty()) {
+      refused = options.host + " (" + std::string(NameOf(facts.scope)) +
+                "): " + (facts.file ? facts.file->string() + ": " : std::string()) + facts.reason;
+    }
     if (!IsRegistered(facts.state)) continue;
+    if (const std::string problem = ActForTrial(hosts.front(), facts, places, options.as_users);
+        !problem.empty()) {
+      return Refuse(problem);
+    }
     return Finish(RunHookTrial(hosts.front(), facts, options.url.empty() ? kSampleUrl : options.url,
                                options.expect));
   }
+  if (!refused.empty()) return Refuse("file refused: " + refused);
   std::string where =
       options.scope_given ? " in the " + std::string(NameOf(options.scope)) + " scope" : "";
   return Refuse(options.host + " has no registration of qz-ostrel-hook" + where +
@@ -231,9 +243,9 @@ int Run(int argc, char** argv) {
   const Places places = ReadPlaces(project_dir, system_root);
   if (options.command == Command::kStatus) return Status(options, places);
   if (options.command == Command::kTest) return Test(options, places);
-  const EditOptions edit{.dry_run = options.dry_run};
-
   const bool system = options.scope == Scope::kSystem;
+  const EditOptions edit{.dry_run = options.dry_run, .root_owned = system && RunsAsRoot()};
+
   if (system) {
     if (const std::string problem = SystemScopeProblem(RunsAsRoot(), options.root.has_value());
         !problem.empty()) {
@@ -247,21 +259,24 @@ int Run(int argc, char** argv) {
   const HostFile file = FindHostFile(host, options.scope, places);
   if (!file.path) return Refuse(file.problem);
   // Root edits another user's file as that user, so that it can do nothing
-  // there that the user could not.
+  // there that the user could not. What the system scope writes is root's,
+  // whoever owns the tree it is written into.
   if (const std::string problem =
-          ActAsOwnerOf(OwnerFolder(host, options.scope, places, *file.path));
+          system ? std::string()
+                 : ActAsOwnerOf(OwnerFolder(host, options.scope, places, *file.path));
       !problem.empty()) {
     return Refuse(problem);
-  }
-  if (system) {
-    if (const std::string problem = SystemFolderProblem(*file.path); !problem.empty()) {
-      return Refuse(problem);
-    }
   }
   // A plugin host that loads only the plugins its configuration names gets
   // the plugin named there after it is written, and unnamed before it goes.
   const std::optional<fs::path> list_file =
       system ? PluginListFile(host, system_root) : std::nullopt;
+  for (const std::optional<fs::path>& written : {file.path, list_file}) {
+    if (!system || !written) continue;
+    if (const std::string problem = SystemFileProblem(*written, system_root); !problem.empty()) {
+      return Refuse(problem);
+    }
+  }
   if (options.command == Command::kRemove) {
     Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, edit) : Outcome{};
     return Finish(Then(unlisted, Remove(host, *file.path, edit)));
@@ -271,7 +286,7 @@ int Run(int argc, char** argv) {
   if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
   if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
   // Under --root the hook is where the tree being built holds it.
-  const fs::path installed = system_root.empty() ? *hook : system_root / hook->relative_path();
+  const fs::path installed = system_root.empty() ? *hook : ResolveInTree(system_root, *hook).path;
   if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
     const std::string what = state == ProgramState::kNotExecutable
                                  ? installed.string() + " is not a program this user can run"

@@ -2,10 +2,17 @@
 #ifndef OSTREL_SETUP_FILES_IDENTITY_H_
 #define OSTREL_SETUP_FILES_IDENTITY_H_
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrel::setup {
+
+// Root's user and group ids.
+inline constexpr uid_t kRoot = 0;
+inline constexpr gid_t kRootGroup = 0;
 
 // Whether the process runs as root.
 bool RunsAsRoot();
@@ -17,6 +24,14 @@ bool RunsAsRoot();
 // could not write among it. Empty when done or when there is nothing to do,
 // else why it cannot be done.
 std::string ActAsOwnerOf(const std::filesystem::path& folder);
+
+// Makes the process, when it runs as root, act as the named user for good.
+// Empty when done or when not root, else why it cannot be done.
+std::string ActAsUser(const std::string& name);
+
+// The owner of `folder`, or of its nearest existing parent; no value when
+// none can be looked at.
+std::optional<uid_t> OwnerOf(const std::filesystem::path& folder);
 
 }  // namespace ostrel::setup
 

@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "setup/files/file_metadata.h"
+#include "setup/files/identity.h"
 #include "setup/files/temp_files.h"
+#include "setup/files/tree_path.h"
 
 namespace ostrel::setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Links followed before giving up, as the kernel does for a path.
-constexpr int kMaxLinkHops = 40;
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kPermissionBits = 07777;
@@ -188,6 +187,15 @@ std::string KeepOwner(int temp_fd, const struct stat& old) {
   return "cannot keep the file's owner and group (" + ErrnoText() + ")";
 }
 
+// Makes the temporary file root's, user and group, where it is not already.
+std::string GiveToRoot(int temp_fd) {
+  struct stat now {};
+  if (fstat(temp_fd, &now) != 0) return ErrnoText();
+  if (now.st_uid == kRoot && now.st_gid == kRootGroup) return {};
+  if (fchown(temp_fd, kRoot, kRootGroup) == 0) return {};
+  return "cannot give the file to root (" + ErrnoText() + ")";
+}
+
 // Puts the finished temporary file in the target's place when the target is
 // still the file that was read; the temporary file is gone either way. A new
 // file is put in place with link, which fails rather than replace a file that
@@ -258,7 +266,7 @@ std::string WriteRefusal(const fs::path& path) {
 }
 
 WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::string_view text,
-                            mode_t new_mode, mode_t required_bits) {
+                            const WriteModes& modes) {
   const fs::path target = FollowLinks(path);
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 
@@ -276,8 +284,8 @@ WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::s
       return Failed("cannot create the folder " + folder.string() + ": " + error.message());
   }
   const mode_t mode =
-      (before.exists ? (old.st_mode & kPermissionBits) : (new_mode & ~CurrentUmask())) |
-      required_bits;
+      (before.exists ? (old.st_mode & kPermissionBits) : (modes.new_mode & ~CurrentUmask())) |
+      modes.required_bits;
 
   RemoveStaleTempFiles(target);
   const std::string pattern = TempPattern(folder / target.filename());
@@ -292,9 +300,13 @@ WriteResult WriteFileSafely(const fs::path& path, const FileText& before, std::s
   std::string problem;
   if (!WriteAll(temp_fd.get(), text)) {
     problem = "cannot write " + temp + ": " + ErrnoText();
+  } else if (modes.root_owned) {
+    problem = GiveToRoot(temp_fd.get());
   } else if (before.exists) {
     problem = KeepOwner(temp_fd.get(), old);
-    if (problem.empty()) problem = CopyExtendedAttributes(old_fd.get(), temp_fd.get());
+  }
+  if (problem.empty() && before.exists) {
+    problem = CopyExtendedAttributes(old_fd.get(), temp_fd.get());
   }
   if (problem.empty() && fchmod(temp_fd.get(), mode) != 0) {
     problem = "cannot set the permissions of " + temp + ": " + ErrnoText();

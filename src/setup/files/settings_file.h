@@ -35,16 +35,23 @@ struct WriteResult {
   std::string problem;  // for kFailed (and a short text for kChangedSinceRead)
 };
 
+// How a written file's owner and permissions are set.
+struct WriteModes {
+  mode_t new_mode = 0666;    // a new file's permissions, less the umask
+  mode_t required_bits = 0;  // added to the permissions in any case
+  bool root_owned = false;   // given to root, not the old file's owner (the system scope)
+};
+
 // Replaces the file that `path` names (links followed, so a link stays a
 // link) with `text` only when, just before the rename, it is still the file
 // `before` describes (or still absent when `before.exists` is false). A
 // temporary file in the same folder is written, given the old file's owner,
-// group, permissions and extended attributes (or `new_mode` less the umask
-// for a new file), with `required_bits` added, flushed to disk and renamed
-// over it. Missing folders are created. Temporary files that an earlier,
-// killed run left beside the file are removed.
+// group, permissions and extended attributes (or `modes.new_mode` less the
+// umask for a new file), with `modes.required_bits` added, flushed to disk
+// and renamed over it. Missing folders are created. Temporary files that an
+// earlier, killed run left beside the file are removed.
 WriteResult WriteFileSafely(const std::filesystem::path& path, const FileText& before,
-                            std::string_view text, mode_t new_mode, mode_t required_bits = 0);
+                            std::string_view text, const WriteModes& modes = {});
 
 // Removes the file only when it is still the one `before` describes.
 WriteResult RemoveFileSafely(const std::filesystem::path& path, const FileText& before);

@@ -65,10 +65,12 @@ Outcome EditFile(const fs::path& file, const EditOptions& options, const EditPla
       outcome.out = DiffOf(file, current, plan) + std::string(kDryRun);
       return WithInactive(outcome, file, plan.inactive);
     }
-    const WriteResult written =
-        plan.remove_file
-            ? RemoveFileSafely(file, current)
-            : WriteFileSafely(file, current, plan.after, plan.new_mode, plan.required_bits);
+    const WriteResult written = plan.remove_file
+                                    ? RemoveFileSafely(file, current)
+                                    : WriteFileSafely(file, current, plan.after,
+                                                      {.new_mode = plan.new_mode,
+                                                       .required_bits = plan.required_bits,
+                                                       .root_owned = options.root_owned});
     if (written.status == WriteStatus::kFailed) return Refusal(file, written.problem);
     if (written.status == WriteStatus::kWritten) {
       Outcome outcome;

@@ -44,9 +44,9 @@ std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
   // Without a host id and a socket path the hook prints its usage line and
   // never uses the endpoint.
   if (!cmdline::IsComplete(arguments)) {
-    return HookCommandParts{read->program, read->words, std::nullopt};
+    return HookCommandParts{read->program, read->words, arguments.agent, std::nullopt};
   }
-  return HookCommandParts{read->program, read->words, arguments.endpoint};
+  return HookCommandParts{read->program, read->words, arguments.agent, arguments.endpoint};
 }
 
 }  // namespace ostrel::setup

@@ -28,6 +28,7 @@ Invocation MakeInvocation(std::string hook, std::string_view agent, std::string 
 struct HookCommandParts {
   std::string program;             // the hook's path as written
   std::vector<std::string> words;  // the words after it
+  std::string agent;               // the host id given with --agent; empty when none
   // The socket path the hook uses, read by the hook's own parser; no value
   // when the hook would not use one: without a host id and a socket path
   // (none given, or bad hex) it prints its usage line instead.

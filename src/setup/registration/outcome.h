@@ -20,7 +20,8 @@ inline constexpr int kExitUsage = 2;
 
 // How a command that edits files goes about it.
 struct EditOptions {
-  bool dry_run = false;  // print each change as a diff and write nothing
+  bool dry_run = false;     // print each change as a diff and write nothing
+  bool root_owned = false;  // what is written belongs to root (the system scope run by root)
 };
 
 }  // namespace ostrel::setup

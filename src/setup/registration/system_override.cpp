@@ -7,6 +7,7 @@
 #include "setup/files/settings_file.h"
 #include "setup/json/edit.h"
 #include "setup/registration/entry_view.h"
+#include "setup/registration/toml_switch.h"
 
 namespace ostrel::setup {
 namespace {
@@ -68,6 +69,18 @@ bool ListsCommand(const Host& host, const Document& user, std::string_view comma
   return false;
 }
 
+// The switch of a TOML file, which nothing in the system file wins over.
+std::string TomlOverride(const UserSwitch& the_switch, std::string_view user_text) {
+  if (TomlBoolean(user_text, the_switch.object, the_switch.member) != the_switch.off) return {};
+  std::string reason = Name({}, the_switch.member);
+  reason += " under [";
+  reason += the_switch.object;
+  reason += "] is ";
+  reason += BooleanText(the_switch.off);
+  reason += ", which turns hooks off";
+  return reason;
+}
+
 Document Read(std::string_view text) { return ReadDocument(text, JsonSyntax{.comments = true}); }
 
 }  // namespace
@@ -102,12 +115,15 @@ std::string SystemHookOverrideForUser(const Host& host, const Places& places,
                                       std::string_view system_text, std::string_view command) {
   const HostFile user_file = FindHostFile(host, Scope::kUser, places);
   if (!user_file.path) return {};
-  const std::string_view switch_file = host.setup.system.user_switch.file;
+  const UserSwitch& the_switch = host.setup.system.user_switch;
+  const std::string_view switch_file = the_switch.file;
   const fs::path file =
       switch_file.empty() ? *user_file.path : user_file.path->parent_path() / switch_file;
   const FileText user = ReadFileText(file);
   if (!user.exists || !user.problem.empty()) return {};
-  const std::string reason = SystemHookOverride(host, system_text, user.text, command);
+  const std::string reason = the_switch.toml
+                                 ? TomlOverride(the_switch, user.text)
+                                 : SystemHookOverride(host, system_text, user.text, command);
   return reason.empty() ? reason : file.string() + ": " + reason;
 }
 

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/registration/system_scope.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "setup/files/identity.h"
 #include "setup/files/settings_file.h"
+#include "setup/files/tree_path.h"
 #include "setup/registration/edit_file.h"
 #include "setup/registration/hook_entries.h"
 #include "setup/registration/places.h"
@@ -15,8 +11,6 @@ namespace ostrel::setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 // The plugin's path as the host sees it, whatever the root it is written under.
 std::string PluginPath(const Host& host) {
@@ -47,8 +41,17 @@ HostFile FindSystemFile(const Host& host, const Places& places) {
     }
     file = named;
   }
-  const fs::path& root = places.system_root;
-  result.path = root.empty() ? file : root / file.relative_path();
+  if (places.system_root.empty()) {
+    result.path = file;
+    return result;
+  }
+  // Under a tree being built, every link is read inside the tree.
+  TreePath resolved = ResolveInTree(places.system_root, file);
+  if (!resolved.problem.empty()) {
+    result.problem = std::move(resolved.problem);
+  } else {
+    result.path = std::move(resolved.path);
+  }
   return result;
 }
 
@@ -75,25 +78,18 @@ std::string SystemScopeProblem(bool running_as_root, bool root_given) {
          "them under a folder of yours)";
 }
 
-std::string SystemFolderProblem(const fs::path& file) {
-  if (!RunsAsRoot()) return {};
-  fs::path folder = file.parent_path();
-  struct stat info {};
-  while (stat(folder.c_str(), &info) != 0) {
-    if (errno != ENOENT || folder == folder.parent_path() || folder.empty()) return {};
-    folder = folder.parent_path();
-  }
-  if ((info.st_mode & kOthersWrite) == 0) return {};
-  return folder.string() +
-         " can be written by others than its owner, who could swap the file while root writes "
-         "it: make it writable by its owner only";
+std::string SystemFileProblem(const fs::path& file, const fs::path& root) {
+  if (!root.empty()) return {};
+  const TreePath resolved = ResolveInTree({}, file, Control::kRootOnly);
+  if (resolved.problem.empty()) return {};
+  return resolved.problem + ", so a user could change what every user's host reads there";
 }
 
 std::optional<fs::path> PluginListFile(const Host& host, const fs::path& root) {
   const SystemLayer& layer = host.setup.system;
   if (layer.plugin_list_file.empty()) return std::nullopt;
   const fs::path file = fs::path(layer.folder) / layer.plugin_list_file;
-  return root.empty() ? file : root / file.relative_path();
+  return root.empty() ? file : ResolveInTree(root, file).path;
 }
 
 Outcome ListPlugin(const Host& host, const fs::path& list_file, const EditOptions& options) {

@@ -19,7 +19,7 @@ struct Places;
 
 // The system file, or why there is none: the host's variable when it is set,
 // else the platform's folder; with a system root (a package's or an image's
-// tree) the same path under that folder.
+// tree) the same path resolved inside that tree, its links never leading out.
 HostFile FindSystemFile(const Host& host, const Places& places);
 
 // The host's rules for its system file, which may lay out its events
@@ -34,11 +34,12 @@ std::string SystemHostNames();
 // when it may.
 std::string SystemScopeProblem(bool running_as_root, bool root_given);
 
-// Why root should not write `file`: the nearest existing folder on its way
-// can be written by others than its owner, who could swap the file or a link
-// under it while root writes. Empty when root may write there, or when the
-// process is not root.
-std::string SystemFolderProblem(const std::filesystem::path& file);
+// Why the system layer at `file` of the live machine is not root's alone: a
+// folder or link on the way, or the file, belongs to or can be written by
+// another user, who could then change what every user's host reads (or swap
+// a link while root writes). Empty when it is root's alone, and under a tree
+// being built (`root` given), whose links are read inside it.
+std::string SystemFileProblem(const std::filesystem::path& file, const std::filesystem::path& root);
 
 // For a plugin host that loads only the plugins its system configuration
 // names: that configuration file (under `root` when given); none for the

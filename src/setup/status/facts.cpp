@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/status/facts.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "setup/files/identity.h"
+#include "setup/files/tree_path.h"
 #include "setup/registration/hook_command.h"
 #include "setup/registration/hook_program.h"
 #include "setup/registration/registration.h"
 #include "setup/registration/system_override.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
+#include "setup/status/trial_account.h"
+#include "setup/status/user_view.h"
 
 namespace ostrel::setup {
 namespace {
@@ -23,15 +30,16 @@ constexpr std::string_view kUnreadCommand =
 // written under --root names the hook as the machine will see it.
 void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::path& hook_root,
                 StatusFacts& facts) {
+  const std::string_view host = facts.host;
   facts.command = entry.command;
   const std::optional<HookCommandParts> parts = ReadOurCommand(entry.command, hook_path);
   if (parts) {
     facts.hook = parts->program;
     facts.hook_words = parts->words;
     const fs::path program(parts->program);
-    const ProgramState state =
-        Inspect(hook_root.empty() || !program.is_absolute() ? program
-                                                            : hook_root / program.relative_path());
+    const ProgramState state = Inspect(hook_root.empty() || !program.is_absolute()
+                                           ? program
+                                           : ResolveInTree(hook_root, program).path);
     facts.hook_state = NameOf(state);
     if (state != ProgramState::kNotChecked) facts.hook_present = state == ProgramState::kPresent;
     if (parts->endpoint && !parts->endpoint->empty()) {
@@ -43,6 +51,12 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
   if (!entry.inactive.empty()) {
     facts.state = State::kInactive;
     facts.reason = entry.inactive;
+  } else if (parts && !parts->agent.empty() && parts->agent != host) {
+    // The hook reads the host's calls by the id it is given: another host's
+    // id leaves this host's calls unread.
+    facts.state = State::kInactive;
+    facts.reason = "the command line says --agent " + parts->agent + ", not " + std::string(host) +
+                   ": install again to mend it";
   } else if (facts.hook_present == false) {
     facts.state = State::kHookMissing;
     facts.reason = facts.hook + ": " + facts.hook_state;
@@ -63,8 +77,17 @@ void CheckEntry(const FoundEntry& entry, std::string_view hook_path, const fs::p
 // A system registration that the host would still not run: a setting in the
 // user's own files turns it off, or the host's configuration does not load
 // the plugin. Empty when neither.
-std::string SystemReason(const Host& host, const Places& places, std::string_view system_text,
-                         const std::string& command) {
+std::string SystemReason(const Host& host, const Places& places, const fs::path& file,
+                         std::string_view system_text, const std::string& command) {
+  if (const std::string problem = SystemFileProblem(file, places.system_root); !problem.empty()) {
+    return "not root's alone: " + problem;
+  }
+  if (const std::optional<fs::path> list = PluginListFile(host, places.system_root)) {
+    if (const std::string problem = SystemFileProblem(*list, places.system_root);
+        !problem.empty()) {
+      return "not root's alone: " + problem;
+    }
+  }
   if (const std::string reason = SystemHookOverrideForUser(host, places, system_text, command);
       !reason.empty()) {
     return "turned off for this user: " + reason;
@@ -75,9 +98,45 @@ std::string SystemReason(const Host& host, const Places& places, std::string_vie
   return {};
 }
 
+// The account running status, by name.
+std::string ThisUser() {
+  const passwd* account = getpwuid(geteuid());
+  return account != nullptr ? std::string(account->pw_name)
+                            : "user id " + std::to_string(geteuid());
+}
+
+// Judges an active registration again as each user meets it: the first who
+// cannot run the hook, or whom the agent refuses, decides the state.
+void CheckForUsers(std::span<const std::string> users, StatusFacts& facts) {
+  facts.checked_for.assign(users.begin(), users.end());
+  for (const std::string& user : users) {
+    const UserView view = ViewAs(user, facts.hook, facts.endpoint);
+    if (!view.problem.empty()) {
+      facts.state = State::kUnchecked;
+      facts.reason = "cannot check for " + user + ": " + view.problem;
+      return;
+    }
+    if (view.hook != ProgramState::kPresent) {
+      facts.state = State::kHookMissing;
+      facts.hook_present = false;
+      facts.hook_state = std::string(NameOf(view.hook)) + " for " + user;
+      facts.reason = facts.hook + ": " + facts.hook_state;
+      return;
+    }
+    if (!view.endpoint_refusal.empty()) {
+      facts.state = State::kInactive;
+      facts.agent_reachable = false;
+      facts.endpoint_refusal = view.endpoint_refusal + " for " + user;
+      facts.reason = "the agent refuses " + user + ": " + view.endpoint_refusal;
+      return;
+    }
+  }
+}
+
 // What status is collecting, and where.
 struct Collection {
   const Places& places;
+  std::span<const std::string> users;  // for the system scope, run by root
   std::string_view hook_path;
   std::vector<StatusFacts> out;
   bool host_set_up = false;  // of the host being collected
@@ -127,11 +186,18 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
     entry_facts.first_of_scope = &entry == &registration.entries.front();
     CheckEntry(entry, collection.hook_path, system ? places.system_root : fs::path(), entry_facts);
     if (system && IsRegistered(entry_facts.state)) {
-      if (std::string reason = SystemReason(host, places, registration.text, entry.command);
+      if (std::string reason =
+              SystemReason(host, places, *file.path, registration.text, entry.command);
           !reason.empty()) {
         entry_facts.state = State::kInactive;
         entry_facts.reason = std::move(reason);
       }
+    }
+    const bool for_users = system && RunsAsRoot() && places.system_root.empty();
+    if (for_users && entry_facts.state == State::kActive) {
+      CheckForUsers(collection.users, entry_facts);
+    } else if (!entry_facts.command.empty()) {
+      entry_facts.checked_for = {ThisUser()};
     }
     out.push_back(std::move(entry_facts));
   }
@@ -166,8 +232,10 @@ bool IsRegistered(State state) {
 }
 
 std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::span<const std::string> users,
                                       std::string_view hook_path) {
-  Collection collection{places, hook_path, {}};
+  const std::vector<std::string> ordinary = {std::string(kOrdinaryUser)};
+  Collection collection{places, users.empty() ? ordinary : users, hook_path, {}};
   for (const Host& host : hosts) {
     collection.host_set_up = IsSetUp(host, places);
     for (const Named<Scope>& scope : kScopeNames) {

@@ -72,14 +72,22 @@ struct StatusFacts {
   std::optional<std::string> endpoint;
   std::string endpoint_refusal;         // why nothing accepts connections there; empty when it does
   std::optional<bool> agent_reachable;  // no value when not checked
+  // The users the hook and the agent were checked for: for a system
+  // registration that root looks at, the users named (or an ordinary one),
+  // else the user running status.
+  std::vector<std::string> checked_for;
 };
 
 // The facts for every scope of each host, in the host table's order and
 // kScopeNames' order; a scope the host does not have is left out. `hook_path`
 // names a hook that is ours beside any program named qz-ostrel-hook; the
 // files are where `places` puts them. A system registration that a setting
-// of the user's turns off is inactive.
+// of the user's turns off is inactive. Run by root, a system registration of
+// the live machine is judged as `users` (else an ordinary user) meet it: a
+// hook they cannot run is missing, an agent that refuses them makes it
+// inactive.
 std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places& places,
+                                      std::span<const std::string> users = {},
                                       std::string_view hook_path = {});
 
 }  // namespace ostrel::setup

@@ -19,6 +19,8 @@ namespace {
 // Longer than the hook takes when the agent does not answer, shorter than
 // any host's own time limit.
 constexpr std::chrono::milliseconds kTrialLimit{15000};
+// The bytes of each output stream the report keeps.
+constexpr std::size_t kOutputKept = 64 * 1024;
 
 // A shell that cannot find or run the command exits so.
 constexpr int kShellCannotRun = 126;
@@ -53,9 +55,10 @@ std::optional<TrialRun> TrialRunFor(const Host& host, const StatusFacts& facts) 
 }
 
 // A stream's text for the report, indented under its heading.
-std::string Stream(std::string_view text) {
+std::string Stream(std::string_view text, bool cut) {
   if (text.empty()) return " (nothing)\n";
-  std::string out = "\n";
+  std::string out = cut ? " (cut after the first " + std::to_string(kOutputKept) + " bytes)\n"
+                        : std::string("\n");
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     out += "    ";
@@ -96,6 +99,8 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
 
   process::ProcessOptions options;
   options.limit = kTrialLimit;
+  options.own_group = true;
+  options.output_cap = kOutputKept;
   const auto start = std::chrono::steady_clock::now();
   const process::ProcessResult result =
       process::RunProcess(run->program, run->args, event, options);
@@ -118,9 +123,11 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
            : result.exited ? "  exit status: " + std::to_string(result.status) + "\n"
                            : "  ended by signal " + std::to_string(result.status) + "\n";
   }
-  out += "  standard output:" + Stream(result.out);
-  out += "  standard error:" + Stream(result.err);
+  if (result.left_running) out += "  processes it left running: killed\n";
+  out += "  standard output:" + Stream(result.out, result.out_cut);
+  out += "  standard error:" + Stream(result.err, result.err_cut);
   const bool answered = result.started && !shell_failed && result.exited && result.status == 0 &&
+                        !result.timed_out && !result.left_running && !result.out_cut &&
                         !HasLineStarting(result.err, check::kMessagePrefix) &&
                         !HasLineStarting(result.err, cmdline::UsageLine(cmdline::kHookSynopsis));
   const bool denied = !result.out.empty();
@@ -131,7 +138,11 @@ Outcome RunHookTrial(const Host& host, const StatusFacts& facts, std::string_vie
     out += "  agent answered: no\n";
   }
   out += "  time: " + std::to_string(millis.count()) + " ms\n";
-  outcome.status = answered ? kExitOk : kExitRefused;
+  // The hook may answer, and the host still not run it, or not for its calls.
+  if (facts.state == State::kInactive) {
+    out += "  registered but inactive: " + facts.reason + "\n";
+  }
+  outcome.status = answered && facts.state != State::kInactive ? kExitOk : kExitRefused;
   const bool as_expected = expect == Expectation::kAny || (expect == Expectation::kDeny) == denied;
   if (answered && !as_expected) {
     out += denied ? "  expected: allowed, but the call is denied\n"

@@ -222,6 +222,7 @@ std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host>
         {"hook_present", OrNull(entry.hook_present)},
         {"endpoint", OrNull(entry.endpoint)},
         {"agent_reachable", OrNull(entry.agent_reachable)},
+        {"checked_for", entry.checked_for},
     });
   }
   const Protection protection = Summarise(facts, hosts);
