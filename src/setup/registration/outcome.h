@@ -9,6 +9,7 @@ namespace ostrel::setup {
 // What a command did: the exit status and the text for each stream.
 struct Outcome {
   int status = 0;
+  bool changed = false;  // a file was written, or (dry run) would be
   std::string out;
   std::string err;
 };
@@ -21,6 +22,9 @@ inline constexpr int kExitUsage = 2;
 // How a command that edits files goes about it.
 struct EditOptions {
   bool dry_run = false;  // print each change as a diff and write nothing
+  // remove: a file that holds exactly what install writes into a missing one
+  // goes as a whole (the system scope, whose files install makes)
+  bool remove_made_files = false;
 };
 
 }  // namespace ostrel::setup
