@@ -125,5 +125,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # Boost and ada are linked statically; the binaries need only the C and C++
 # run-time libraries, which dpkg-shlibdeps finds from the binaries themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Maintainer scripts: on removal the system-wide registrations go while the
+# set-up tool is still installed (packaging/prerm).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/prerm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

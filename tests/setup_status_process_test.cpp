@@ -159,7 +159,7 @@ TEST(SetupStatus, ExitStatuses) {
       {"host not registered", Trouble::kNone, {"--host", "gemini"}, 1, "nothing registered"},
       {"registered host", Trouble::kNone, {"--host", "claude"}, 0, "claude (user)"},
       {"usage error", Trouble::kNone, {"--json", "--verbose"}, 2, ""},
-      {"unknown option", Trouble::kNone, {"--scope", "user"}, 2, ""},
+      {"unknown option", Trouble::kNone, {"--dry-run"}, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,12 +75,13 @@ struct OptionSpec {
 };
 
 constexpr std::array<OptionSpec, 12> kOptions = {{
-    {"--host", Field::kHost, "<host>", "the agent host (status: only this one)", true, true, true,
-     true},
+    {"--host", Field::kHost, "<host>",
+     "the agent host, or all (status: only this one; default all)", true, true, true, true},
     {"--endpoint", Field::kEndpoint, "<socket-path>",
      "the protection agent's socket (an absolute path)", true, false, false, false},
-    {"--scope", Field::kScope, "<scope>", "whose files: user (the default), project or system",
-     true, true, false, true},
+    {"--scope", Field::kScope, "<scope>",
+     "whose files: user (the default), project or system (status: only this scope)", true, true,
+     true, true},
     {"--project-dir", Field::kProjectDir, "<dir>",
      "the project's folder (default: the current folder)", true, true, true, true},
     {"--root", Field::kRoot, "<dir>", "write the system scope's files under this folder", true,
@@ -91,7 +92,7 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
      false},
     {"--verbose", Field::kVerbose, "", "every detail, the whole reasons", false, false, true,
      false},
-    {"--json", Field::kJson, "", "one JSON document", false, false, true, false},
+    {"--json", Field::kJson, "", "one JSON document", true, true, true, false},
     {"--url", Field::kUrl, "<address>", "the sample call's address (default https://example.com)",
      false, false, false, true},
     {"--expect", Field::kExpect, "allow|deny", "exit 1 unless the hook allows, or denies, the call",
@@ -150,6 +151,10 @@ std::string ReadUsers(std::string_view value, std::vector<std::string>& users) {
 std::string SetField(Options& options, Field field, std::string_view value) {
   switch (field) {
     case Field::kHost:
+      if (value == kAllHosts) {
+        options.all_hosts = true;
+        return {};
+      }
       if (FindHost(value) == nullptr) {
         return "unknown host \"" + std::string(value) + "\" (hosts: " + HostNames() + ")";
       }
@@ -239,12 +244,13 @@ std::string Synopsis(Command command) {
   switch (command) {
     case Command::kInstall:
       return "install --host <host> --endpoint <socket-path> " + scope +
-             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run]";
+             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run] [--json]";
     case Command::kRemove:
-      return "remove --host <host> " + scope + " [--project-dir <dir>] [--root <dir>] [--dry-run]";
+      return "remove --host <host> " + scope +
+             " [--project-dir <dir>] [--root <dir>] [--dry-run] [--json]";
     case Command::kStatus:
-      return "status [--host <host>] [--project-dir <dir>] [--root <dir>] [--as-user <names>] "
-             "[--verbose | --json]";
+      return "status [--host <host>] " + scope +
+             " [--project-dir <dir>] [--root <dir>] [--as-user <names>] [--verbose | --json]";
     case Command::kTest:
       return "test --host <host> " + scope +
              " [--project-dir <dir>] [--url <address>] [--expect allow|deny] [--as-user <name>]";
@@ -356,9 +362,14 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   }
 
   const bool edits = options.command == Command::kInstall || options.command == Command::kRemove;
-  if (options.command != Command::kStatus && options.host.empty()) {
+  if (options.command != Command::kStatus && options.host.empty() && !options.all_hosts) {
     return Problem("--host is required");
   }
+  if (options.command == Command::kTest && options.all_hosts) {
+    return Problem("test runs one host's hook: give --host a host's name");
+  }
+  // Each host's checks below; with all, the hosts that cannot are passed over.
+  if (options.all_hosts) return {options, {}};
   if (options.verbose && options.json) return Problem("--verbose and --json exclude each other");
   if (options.command == Command::kInstall && options.endpoint.empty()) {
     return Problem("--endpoint is required");

@@ -13,12 +13,16 @@
 
 namespace ostrel::setup {
 
+// The --host value that names every host the command applies to.
+inline constexpr std::string_view kAllHosts = "all";
+
 enum class Command { kInstall, kRemove, kStatus, kTest, kHelp, kVersion };
 
 // The set-up program's command line, checked.
 struct Options {
   Command command = Command::kHelp;
-  std::string host;  // empty for status of every host
+  std::string host;        // empty for status of every host, and with all_hosts
+  bool all_hosts = false;  // --host all
   Scope scope = Scope::kUser;
   std::optional<std::string> project_dir;
   std::optional<std::string> root;  // the system scope's files go under it
@@ -27,7 +31,7 @@ struct Options {
   bool dry_run = false;
   bool scope_given = false;  // --scope was given
   bool verbose = false;      // status: every detail
-  bool json = false;         // status: one JSON document
+  bool json = false;         // one JSON document
   std::string url;           // test: the address the sample call reaches; "" for the default
   Expectation expect = Expectation::kAny;  // test: what the hook should do with the call
   // kHelp: the command whose help is asked for; no value for the whole help.

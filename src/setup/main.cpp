@@ -22,6 +22,7 @@
 #include "cmdline/usage.h"
 #include "host/host.h"
 #include "setup/command_line.h"
+#include "setup/edit_report.h"
 #include "setup/files/identity.h"
 #include "setup/files/tree_path.h"
 #include "setup/registration/hook_program.h"
@@ -143,6 +144,7 @@ int Finish(const Outcome& outcome) {
 // The second step's outcome after the first's, unless the first failed.
 Outcome Then(const Outcome& first, Outcome second) {
   if (first.status != kExitOk) return first;
+  second.changed = second.changed || first.changed;
   second.out = first.out + second.out;
   second.err = first.err + second.err;
   return second;
@@ -171,7 +173,10 @@ std::span<const Host> HostsAskedFor(const Options& options) {
 
 int Status(const Options& options, const Places& places) {
   const std::span<const Host> hosts = HostsAskedFor(options);
-  const std::vector<StatusFacts> facts = CollectFacts(hosts, places, options.as_users);
+  std::vector<StatusFacts> facts = CollectFacts(hosts, places, options.as_users);
+  if (options.scope_given) {
+    std::erase_if(facts, [&](const StatusFacts& entry) { return entry.scope != options.scope; });
+  }
   if (options.verbose) {
     std::cout << VerboseReport(facts);
   } else if (options.json) {
@@ -210,6 +215,118 @@ int Test(const Options& options, const Places& places) {
                 ", or see qz-ostrel-setup status --host " + options.host);
 }
 
+Outcome RefusedWith(std::string_view text) {
+  Outcome outcome;
+  outcome.status = kExitRefused;
+  outcome.err.append(kProgram).append(text).append("\n");
+  return outcome;
+}
+
+// The hosts an install or remove edits: the one asked for, or with --host
+// all those the scope applies to, in table order: under the system scope
+// every host with a system layer, so that an agent installed later is
+// covered from its first start; else every host set up for this user (and
+// for a project, every host that reads a project's hooks).
+std::vector<Host> HostsToEdit(const Options& options, const Places& places) {
+  if (!options.all_hosts) return {*FindHost(options.host)};
+  std::vector<Host> hosts;
+  for (const Host& host : Hosts()) {
+    const bool applies = options.scope == Scope::kSystem
+                             ? !host.setup.system.folder.empty()
+                             : IsSetUp(host, places) && (options.scope != Scope::kProject ||
+                                                         !host.setup.project_file.empty());
+    if (applies) hosts.push_back(host);
+  }
+  return hosts;
+}
+
+// Installs the hook for one host, or removes it.
+HostEdit EditHost(const Host& listed, const Options& options, const Places& places,
+                  std::string_view argv0) {
+  const bool system = options.scope == Scope::kSystem;
+  const fs::path& system_root = places.system_root;
+  const EditOptions edit{.dry_run = options.dry_run,
+                         .root_owned = system && RunsAsRoot(),
+                         .remove_made_files = system};
+  const Host host = system ? SystemHost(listed) : listed;
+  HostEdit result;
+  result.host = listed.id;
+  result.scope = options.scope;
+  Outcome& outcome = result.outcome;
+  const HostFile file = FindHostFile(host, options.scope, places);
+  if (!file.path) {
+    outcome = RefusedWith(file.problem);
+    return result;
+  }
+  result.file = file.path;
+  // Root edits another user's file as that user, so that it can do nothing
+  // there that the user could not. What the system scope writes is root's,
+  // whoever owns the tree it is written into.
+  if (const std::string problem =
+          system ? std::string()
+                 : ActAsOwnerOf(OwnerFolder(host, options.scope, places, *file.path));
+      !problem.empty()) {
+    outcome = RefusedWith(problem);
+    return result;
+  }
+  // A plugin host that loads only the plugins its configuration names gets
+  // the plugin named there after it is written, and unnamed before it goes.
+  const std::optional<fs::path> list_file =
+      system ? PluginListFile(host, system_root) : std::nullopt;
+  for (const std::optional<fs::path>& written : {file.path, list_file}) {
+    if (!system || !written) continue;
+    if (const std::string problem = SystemFileProblem(*written, system_root); !problem.empty()) {
+      outcome = RefusedWith(problem);
+      return result;
+    }
+  }
+  if (options.command == Command::kRemove) {
+    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, edit) : Outcome{};
+    outcome = Then(unlisted, Remove(host, *file.path, edit));
+    if (system && !options.dry_run && outcome.status == kExitOk) {
+      outcome.out += RemoveEmptyFolders(host, *file.path, system_root);
+      if (list_file) outcome.out += RemoveEmptyFolders(host, *list_file, system_root);
+    }
+    return result;
+  }
+
+  const std::optional<fs::path> hook = HookPath(options, argv0, places);
+  if (!hook) {
+    outcome = RefusedWith("cannot tell where qz-ostrel-hook is: give its path with --hook");
+    return result;
+  }
+  if (const std::string problem = HookPathProblem(*hook); !problem.empty()) {
+    outcome = RefusedWith(problem);
+    return result;
+  }
+  // Under --root the hook is where the tree being built holds it.
+  const fs::path installed = system_root.empty() ? *hook : ResolveInTree(system_root, *hook).path;
+  if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
+    const std::string what = state == ProgramState::kNotExecutable
+                                 ? installed.string() + " is not a program this user can run"
+                                 : "no hook program at " + installed.string();
+    outcome = RefusedWith(what + ": " + HookFix(options, system_root));
+    return result;
+  }
+  // The one place the hook's command line is built; everything below takes
+  // its parts from this value.
+  const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
+  outcome = Install(host, *file.path, invocation, edit);
+  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
+  // Under --root the agent runs on the machine being built, not here.
+  if (outcome.status == kExitOk && system_root.empty()) {
+    outcome.err += ListenerWarning(options.endpoint);
+  }
+  // A system hook needs no trust from the user, so the note is not for it.
+  if (outcome.status == kExitOk && !system) {
+    if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
+    if (host.setup.project_trust && options.scope == Scope::kProject) {
+      outcome.out += std::string(kTrustedFolderNote) + "\n";
+    }
+  }
+  return result;
+}
+
 int Run(int argc, char** argv) {
   const ParsedCommandLine parsed =
       ParseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
@@ -243,10 +360,7 @@ int Run(int argc, char** argv) {
   const Places places = ReadPlaces(project_dir, system_root);
   if (options.command == Command::kStatus) return Status(options, places);
   if (options.command == Command::kTest) return Test(options, places);
-  const bool system = options.scope == Scope::kSystem;
-  const EditOptions edit{.dry_run = options.dry_run, .root_owned = system && RunsAsRoot()};
-
-  if (system) {
+  if (options.scope == Scope::kSystem) {
     if (const std::string problem = SystemScopeProblem(RunsAsRoot(), options.root.has_value());
         !problem.empty()) {
       std::cerr << kProgram << problem << '\n';
@@ -254,62 +368,21 @@ int Run(int argc, char** argv) {
     }
     umask(kSystemUmask);
   }
-  const Host& listed = *FindHost(options.host);
-  const Host host = system ? SystemHost(listed) : listed;
-  const HostFile file = FindHostFile(host, options.scope, places);
-  if (!file.path) return Refuse(file.problem);
-  // Root edits another user's file as that user, so that it can do nothing
-  // there that the user could not. What the system scope writes is root's,
-  // whoever owns the tree it is written into.
-  if (const std::string problem =
-          system ? std::string()
-                 : ActAsOwnerOf(OwnerFolder(host, options.scope, places, *file.path));
-      !problem.empty()) {
-    return Refuse(problem);
+  std::vector<HostEdit> edits;
+  for (const Host& host : HostsToEdit(options, places)) {
+    edits.push_back(EditHost(host, options, places, argv[0]));
   }
-  // A plugin host that loads only the plugins its configuration names gets
-  // the plugin named there after it is written, and unnamed before it goes.
-  const std::optional<fs::path> list_file =
-      system ? PluginListFile(host, system_root) : std::nullopt;
-  for (const std::optional<fs::path>& written : {file.path, list_file}) {
-    if (!system || !written) continue;
-    if (const std::string problem = SystemFileProblem(*written, system_root); !problem.empty()) {
-      return Refuse(problem);
-    }
+  if (options.json) {
+    std::cout << EditJson(edits) << std::flush;
+    return EditExit(edits);
   }
-  if (options.command == Command::kRemove) {
-    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, edit) : Outcome{};
-    return Finish(Then(unlisted, Remove(host, *file.path, edit)));
+  for (const HostEdit& edit : edits) {
+    const Outcome& outcome = edit.outcome;
+    if (!options.all_hosts) return Finish(outcome);
+    std::cout << Prefixed(edit.host, outcome.out) << std::flush;
+    std::cerr << Prefixed(edit.host, outcome.err) << std::flush;
   }
-
-  const std::optional<fs::path> hook = HookPath(options, argv[0], places);
-  if (!hook) return Refuse("cannot tell where qz-ostrel-hook is: give its path with --hook");
-  if (const std::string problem = HookPathProblem(*hook); !problem.empty()) return Refuse(problem);
-  // Under --root the hook is where the tree being built holds it.
-  const fs::path installed = system_root.empty() ? *hook : ResolveInTree(system_root, *hook).path;
-  if (const ProgramState state = Inspect(installed); state != ProgramState::kPresent) {
-    const std::string what = state == ProgramState::kNotExecutable
-                                 ? installed.string() + " is not a program this user can run"
-                                 : "no hook program at " + installed.string();
-    return Refuse(what + ": " + HookFix(options, system_root));
-  }
-  // The one place the hook's command line is built; everything below takes
-  // its parts from this value.
-  const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
-  Outcome outcome = Install(host, *file.path, invocation, edit);
-  if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
-  // Under --root the agent runs on the machine being built, not here.
-  if (outcome.status == kExitOk && system_root.empty()) {
-    outcome.err += ListenerWarning(options.endpoint);
-  }
-  // A system hook needs no trust from the user, so the note is not for it.
-  if (outcome.status == kExitOk && !system) {
-    if (!host.setup.note.empty()) outcome.out += std::string(host.setup.note) + "\n";
-    if (host.setup.project_trust && options.scope == Scope::kProject) {
-      outcome.out += std::string(kTrustedFolderNote) + "\n";
-    }
-  }
-  return Finish(outcome);
+  return EditExit(edits);
 }
 
 }  // namespace

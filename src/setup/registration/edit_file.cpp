@@ -62,6 +62,7 @@ Outcome EditFile(const fs::path& file, const EditOptions& options, const EditPla
     }
     if (options.dry_run) {
       Outcome outcome;
+      outcome.changed = true;
       outcome.out = DiffOf(file, current, plan) + std::string(kDryRun);
       return WithInactive(outcome, file, plan.inactive);
     }
@@ -74,6 +75,7 @@ Outcome EditFile(const fs::path& file, const EditOptions& options, const EditPla
     if (written.status == WriteStatus::kFailed) return Refusal(file, written.problem);
     if (written.status == WriteStatus::kWritten) {
       Outcome outcome;
+      outcome.changed = true;
       outcome.out = plan.done;
       return WithInactive(outcome, file, plan.inactive);
     }

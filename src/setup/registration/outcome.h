@@ -9,6 +9,7 @@ namespace ostrel::setup {
 // What a command did: the exit status and the text for each stream.
 struct Outcome {
   int status = 0;
+  bool changed = false;  // a file was written, or (dry run) would be
   std::string out;
   std::string err;
 };
@@ -22,6 +23,9 @@ inline constexpr int kExitUsage = 2;
 struct EditOptions {
   bool dry_run = false;     // print each change as a diff and write nothing
   bool root_owned = false;  // what is written belongs to root (the system scope run by root)
+  // remove: a file that holds exactly what install writes into a missing one
+  // goes as a whole (the system scope, whose files install makes)
+  bool remove_made_files = false;
 };
 
 }  // namespace ostrel::setup

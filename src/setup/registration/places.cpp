@@ -97,4 +97,10 @@ std::optional<fs::path> ConfigurationFolder(const Host& host, const Places& plac
   return folder;
 }
 
+bool IsSetUp(const Host& host, const Places& places) {
+  const std::optional<fs::path> folder = ConfigurationFolder(host, places);
+  std::error_code error;
+  return folder && fs::is_directory(*folder, error);
+}
+
 }  // namespace ostrel::setup

@@ -49,6 +49,9 @@ std::filesystem::path OwnerFolder(const Host& host, Scope scope, const Places& p
 // (or the host's variable) gives none.
 std::optional<std::filesystem::path> ConfigurationFolder(const Host& host, const Places& places);
 
+// Whether the host is set up for this user: its configuration folder exists.
+bool IsSetUp(const Host& host, const Places& places);
+
 }  // namespace ostrel::setup
 
 #endif  // OSTREL_SETUP_REGISTRATION_PLACES_H_

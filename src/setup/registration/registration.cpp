@@ -118,16 +118,32 @@ bool IsEmptyObject(std::string_view text, bool comments) {
          ObjectMembers(scanned, *scanned.root).empty();
 }
 
+// Whether the text is exactly what install writes into a file that is not
+// there: the file was made by install and holds nothing of anyone else's, so
+// that removing it gives back what was there before.
+bool MadeByInstall(const Host& host, std::string_view text, std::string_view hook_path) {
+  const EntryScan scan = FindEntries(text, host, hook_path);
+  if (!scan.problem.empty() || scan.entries.size() != 1) return false;
+  const std::string& command = scan.entries.front().command;
+  const std::optional<HookCommandParts> parts = ReadOurCommand(command, hook_path);
+  if (!parts) return false;
+  const Invocation written{.hook = parts->program, .agent = {}, .endpoint = {}, .command = command};
+  const EditResult fresh = InstallEntry({}, host, written);
+  return fresh.problem.empty() && fresh.text == text;
+}
+
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
-                    std::string_view hook_path) {
+                    std::string_view hook_path, bool remove_made_files) {
   if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
   if (host.setup.layout == Layout::kPlugin) return PlanPluginRemove(file, current);
   if (!current.exists) return NothingToDo("not registered", file);
   const EditResult edit = RemoveEntries(current.text, host, hook_path);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (edit.found == 0) return NothingToDo("not registered", file);
-  // A drop-in of ours that holds nothing else once our entry is gone goes.
-  if (host.setup.drop_in && IsEmptyObject(edit.text, host.setup.comments)) {
+  // A drop-in of ours that holds nothing else once our entry is gone goes,
+  // and so does a file that install made.
+  if ((host.setup.drop_in && IsEmptyObject(edit.text, host.setup.comments)) ||
+      (remove_made_files && MadeByInstall(host, current.text, hook_path))) {
     return RemoveWholeFile(file);
   }
   EditPlan plan;
@@ -149,7 +165,7 @@ Outcome Install(const Host& host, const fs::path& file, const Invocation& invoca
 Outcome Remove(const Host& host, const fs::path& file, const EditOptions& options,
                std::string_view hook_path) {
   return EditFile(file, options, [&](const FileText& current) {
-    return PlanRemove(host, file, current, hook_path);
+    return PlanRemove(host, file, current, hook_path, options.remove_made_files);
   });
 }
 

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/registration/system_scope.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "setup/files/identity.h"
 #include "setup/files/settings_file.h"
 #include "setup/files/tree_path.h"
 #include "setup/registration/edit_file.h"
@@ -115,10 +121,33 @@ Outcome UnlistPlugin(const Host& host, const fs::path& list_file, const EditOpti
     if (!edit.problem.empty()) return Refused(list_file, edit.problem);
     if (edit.found == 0) return NothingToDo("not listed", list_file);
     EditPlan plan;
+    // A configuration that install made for the list alone goes.
+    const EditResult fresh = AddListString({}, host, host.setup.system.plugin_list, plugin);
+    if (fresh.problem.empty() && fresh.text == current.text) {
+      plan.remove_file = true;
+      plan.done = "removed: " + list_file.string() + "\n";
+      return plan;
+    }
     plan.after = edit.text;
     plan.done = "taken out of " + ListName(host, list_file) + "\n";
     return plan;
   });
+}
+
+std::string RemoveEmptyFolders(const Host& host, const fs::path& file, const fs::path& root) {
+  const fs::path top = root.empty() ? fs::path(host.setup.system.folder)
+                                    : root / fs::path(host.setup.system.folder).relative_path();
+  const auto [end, unused] = std::mismatch(top.begin(), top.end(), file.begin(), file.end());
+  if (end != top.end()) return {};
+  std::string report;
+  std::error_code error;
+  for (fs::path folder = file.parent_path(); folder.native().size() >= top.native().size();
+       folder = folder.parent_path()) {
+    // remove() takes a folder only when it is empty.
+    if (!fs::is_directory(fs::symlink_status(folder, error)) || !fs::remove(folder, error)) break;
+    report += "removed the empty folder " + folder.string() + "\n";
+  }
+  return report;
 }
 
 std::string PluginListProblem(const Host& host, const fs::path& root) {

@@ -54,6 +54,13 @@ Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file,
 Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file,
                      const EditOptions& options);
 
+// Removes the folders on the way from the host's system folder (under
+// `root` when given) to `file` that are left empty, the host's folder too,
+// deepest first: what install made for its files. Nothing for a file outside
+// that folder (one a host's variable put elsewhere). A line per folder removed.
+std::string RemoveEmptyFolders(const Host& host, const std::filesystem::path& file,
+                               const std::filesystem::path& root = {});
+
 // Why the host would not load the system plugin: its configuration does not
 // name it. Empty when it does, or when the host needs no list.
 std::string PluginListProblem(const Host& host, const std::filesystem::path& root = {});

@@ -142,12 +142,6 @@ struct Collection {
   bool host_set_up = false;  // of the host being collected
 };
 
-bool IsSetUp(const Host& host, const Places& places) {
-  const std::optional<fs::path> folder = ConfigurationFolder(host, places);
-  std::error_code error;
-  return folder && fs::is_directory(*folder, error);
-}
-
 void CollectScope(const Host& host, Scope scope, Collection& collection) {
   const Places& places = collection.places;
   std::vector<StatusFacts>& out = collection.out;

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: Apache-2.0
+// qz-ostrel-setup install and remove with --host all and --json: every host
+// the scope applies to, in table order, one result each; a host's refusal
+// does not stop the others; and the system scope's files given back as they
+// were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "file_text.h"
+#include "process_runner.h"
+#include "setup_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::testing::FileText;
+using ostrel::testing::Home;
+using ostrel::testing::ProcessResult;
+
+// Every file under `root` with its text, by path; folders with "/".
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = FileText(entry.path());
+    }
+  }
+  return tree;
+}
+
+// host → result, in the order of the document, and the document's exit status.
+struct Results {
+  std::vector<std::pair<std::string, std::string>> results;
+  int exit_status = -1;
+};
+
+Results Read(const ProcessResult& run) {
+  Results read;
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  for (const nlohmann::json& result : document["results"]) {
+    read.results.emplace_back(result["host"], result["result"]);
+  }
+  read.exit_status = document["exit_status"];
+  return read;
+}
+
+std::vector<std::pair<std::string, std::string>> Each(const std::vector<std::string>& hosts,
+                                                      const std::string& result) {
+  std::vector<std::pair<std::string, std::string>> each;
+  for (const std::string& host : hosts) each.emplace_back(host, result);
+  return each;
+}
+
+// Every host with a system layer, written under a tree and taken out again:
+// the tree is as it was, an administrator's own settings file included.
+TEST(SetupAllHosts, SystemScopeCoversEveryHostAndGivesTheTreeBack) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  // A copy of the hook: a link in the tree is read inside it.
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  fs::create_directories(root / "etc/gemini-cli");
+  std::ofstream(root / "etc/gemini-cli/settings.json") << "{\"ui\": {\"theme\": \"dark\"}}\n";
+  const std::map<std::string, std::string> before = Tree(root);
+  const std::vector<std::string> where = {"--host", "all",         "--scope", "system",
+                                          "--root", root.string(), "--json"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.end(), where.begin(), where.end());
+    return home.Run(args);
+  };
+  const std::vector<std::string> install = {"install", "--endpoint", "/run/agent.sock", "--hook",
+                                            "/usr/bin/qz-ostrel-hook"};
+  const std::vector<std::string> hosts = {"claude", "gemini",   "qwen", "codex",
+                                          "droid",  "opencode", "kilo"};
+
+  std::vector<std::string> dry_install = install;
+  dry_install.push_back("--dry-run");
+  const ProcessResult dry = run(dry_install);
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(Read(dry).results, Each(hosts, "changed"));
+  EXPECT_EQ(Tree(root), before);
+
+  const ProcessResult first = run(install);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(Read(first).results, Each(hosts, "changed"));
+  const ProcessResult second = run(install);
+  EXPECT_EQ(Read(second).results, Each(hosts, "unchanged"));
+  EXPECT_EQ(Read(second).exit_status, 0);
+
+  const ProcessResult dry_remove = run({"remove", "--dry-run"});
+  EXPECT_EQ(Read(dry_remove).results, Each(hosts, "changed"));
+  const ProcessResult removed = run({"remove"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(Read(removed).results, Each(hosts, "changed"));
+  EXPECT_EQ(Tree(root), before);
+  EXPECT_EQ(Read(run({"remove"})).results, Each(hosts, "unchanged"));
+}
+
+// In the user's scope, the hosts whose configuration folder exists; a file
+// that cannot be edited refuses its host alone, and the exit status says so.
+TEST(SetupAllHosts, UserScopeCoversTheHostsSetUpAndGoesOnAfterARefusal) {
+  Home home;
+  fs::create_directories(home.dir.path() / ".claude");
+  fs::create_directories(home.dir.path() / ".gemini");
+  std::ofstream(home.dir.path() / ".gemini/settings.json") << "not json";
+  const std::vector<std::string> install = {"install", "--host", "all", "--endpoint",
+                                            "/run/agent.sock"};
+
+  const ProcessResult text = home.Run(install);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out.rfind("claude: installed: ", 0), 0u) << text.out;
+  EXPECT_NE(text.err.find("\ngemini: qz-ostrel-setup: " +
+                          (home.dir.path() / ".gemini/settings.json").string() + ": "),
+            std::string::npos)
+      << text.err;
+
+  std::vector<std::string> json = install;
+  json.push_back("--json");
+  const ProcessResult run = home.Run(json);
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  ASSERT_EQ(document["results"].size(), 2u) << run.out;
+  EXPECT_EQ(document["results"][0]["host"], "claude");
+  EXPECT_EQ(document["results"][0]["scope"], "user");
+  EXPECT_EQ(document["results"][0]["result"], "unchanged");
+  EXPECT_EQ(document["results"][0]["file"], (home.dir.path() / ".claude/settings.json").string());
+  EXPECT_EQ(document["results"][1]["host"], "gemini");
+  EXPECT_EQ(document["results"][1]["result"], "refused");
+  EXPECT_NE(document["results"][1]["reason"].get<std::string>().find("settings.json"),
+            std::string::npos);
+  EXPECT_EQ(document["exit_status"], 1);
+  EXPECT_EQ(FileText(home.dir.path() / ".gemini/settings.json"), "not json");
+
+  EXPECT_EQ(home.Run({"test", "--host", "all"}).status, 2);
+}
+
+}  // namespace
