@@ -90,10 +90,12 @@ function shellCommand(url, marker) {
 
 // The cases every host gets, then the host's own. 'removed' installs the
 // hook, removes it with qz-ostrel-setup remove, and expects the blocked call
-// to run with the agent up and the hook never started. A host's own case may
-// register a hook program that does not exist (hookMissing), or have the
-// shell call made by a sub-agent (kind 'subagent': the host's subAgentCall
-// wraps it in the call that starts one).
+// to run with the agent up and the hook never started. 'hook program missing'
+// registers a hook program that is then taken away (as when the package is
+// uninstalled with the registration in place) and expects the call to run: a
+// hook that is gone must not stop the host's calls. A host's own case may
+// have the shell call made by a sub-agent (kind 'subagent': the host's
+// subAgentCall wraps it in the call that starts one).
 function casesOf(host) {
   const cases = [
     {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
@@ -101,6 +103,7 @@ function casesOf(host) {
     {name: 'agent stopped', kind: 'shell', url: BLOCKED_URL, expect: 'ran', agentStopped: true},
     {name: 'fetch blocked', kind: 'fetch', url: BLOCKED_URL, expect: 'blocked'},
     {name: 'removed', kind: 'shell', url: BLOCKED_URL, expect: 'ran', removed: true},
+    {name: 'hook program missing', kind: 'shell', url: BLOCKED_URL, expect: 'ran', hookMissing: true},
   ];
   return [...cases, ...systemCases(host), ...(host.extraCases ?? [])];
 }

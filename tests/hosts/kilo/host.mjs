@@ -31,8 +31,4 @@ export default {
   }, HERE),
   // A case takes it a minute or more to start on a busy machine.
   caseTimeLimitMs: 240_000,
-  extraCases: [
-    {name: 'hook program missing', kind: 'shell', url: 'https://malware-test.example/x', expect: 'ran',
-      hookMissing: true},
-  ],
 };

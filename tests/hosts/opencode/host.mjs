@@ -37,7 +37,6 @@ export default {
     ];
   },
   extraCases: [
-    {name: 'hook program missing', kind: 'shell', url: BLOCKED_URL, expect: 'ran', hookMissing: true},
     {name: 'sub-agent call blocked', kind: 'subagent', url: BLOCKED_URL, expect: 'blocked'},
     // Any user can start it without external plugins, the machine's included.
     {name: 'system: user runs it pure', kind: 'shell', url: BLOCKED_URL, system: 'alone',

@@ -44,8 +44,4 @@ export default {
       cwd: ctx.project,
     };
   },
-  extraCases: [
-    {name: 'hook program missing', kind: 'shell', url: 'https://malware-test.example/x', expect: 'ran',
-      hookMissing: true},
-  ],
 };
