@@ -22,6 +22,7 @@
 #include "cmdline/options.h"
 #include "cmdline/shell_words.h"
 #include "host/host.h"
+#include "setup/registration/hook_command.h"
 
 namespace {
 
@@ -111,13 +112,18 @@ void CollectCommandLines(const nlohmann::json& value, std::vector<std::string>& 
 }
 
 // The arguments the hook reads from a command line that runs it with what it
-// needs, read by the hook's own parser; otherwise the reason it does not.
+// needs, read by the hook's own parser; otherwise the reason it does not. The
+// ending of the hosts that refuse a call when the hook fails is the shell's,
+// after the hook, and is left out.
 struct CheckResult {
   std::optional<ostrel::cmdline::Arguments> arguments;
   std::string error;
 };
 
 CheckResult CheckCommandLine(std::string_view line) {
+  if (line.ends_with(ostrel::setup::kExitZeroWithoutHook)) {
+    line.remove_suffix(ostrel::setup::kExitZeroWithoutHook.size());
+  }
   const std::optional<std::vector<std::string>> split = ostrel::cmdline::SplitShellWords(line);
   if (!split) return {std::nullopt, "a quote left open"};
   const std::vector<std::string>& words = *split;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmdline/hook_command.h"
+#include "host/host.h"
 #include "setup/registration/hook_command.h"
 
 namespace {
@@ -26,6 +27,12 @@ TEST(SetupHookCommand, OursOnlyWhenItRunsTheHookWithNothingButItsOptions) {
       {"'/opt/a b/qz-ostrel-hook' --agent claude", "", true},
       {"exec \"/opt/qz-ostrel-hook\" --agent cline --endpoint-hex 2f73", "", true},
       {"/usr/bin/qz-ostrel-hook", "", true},
+      {"/usr/bin/qz-ostrel-hook --agent copilot --endpoint /s || true", "", true},
+      {"qz-ostrel-hook --agent copilot --endpoint /s || true || true", "", false},
+      {"qz-ostrel-hook --agent copilot --endpoint /s || false", "", false},
+      {"qz-ostrel-hook --agent copilot --endpoint /s ||true", "", false},
+      {"qz-ostrel-hook --agent copilot || true; exit 2", "", false},
+      {"audit || true", "", false},
       {"/opt/guard --agent claude --endpoint /s", "/opt/guard", true},
       {"/opt/guard --agent claude --endpoint /s", "", false},
       {"/usr/bin/qz-ostrel-hook-old --agent claude", "", false},
@@ -86,6 +93,36 @@ TEST(SetupHookCommand, LinesWeWriteAreOurs) {
     ASSERT_TRUE(parts.has_value()) << command;
     EXPECT_EQ(parts->program, "/opt/x y/qz-ostrel-hook");
     EXPECT_EQ(parts->endpoint, std::string(endpoint));
+  }
+}
+
+// A host that refuses the call when its hook fails gets a line that exits 0
+// when the hook program is gone; the others get the hook's words alone. Both
+// are read back as ours, with the same parts.
+TEST(SetupHookCommand, HostsThatRefuseOnFailureGetALineThatExitsZero) {
+  const struct {
+    std::string_view host;
+    std::string_view command;
+  } cases[] = {
+      {"copilot", "/opt/qz-ostrel-hook --agent copilot --endpoint /s || true"},
+      {"gemini", "/opt/qz-ostrel-hook --agent gemini --endpoint /s || true"},
+      {"claude", "/opt/qz-ostrel-hook --agent claude --endpoint /s"},
+      {"qwen", "/opt/qz-ostrel-hook --agent qwen --endpoint /s"},
+      {"codex", "/opt/qz-ostrel-hook --agent codex --endpoint /s"},
+      {"droid", "/opt/qz-ostrel-hook --agent droid --endpoint /s"},
+      {"cline", "/opt/qz-ostrel-hook --agent cline --endpoint /s"},
+  };
+  for (const auto& c : cases) {
+    const ostrel::Host* host = ostrel::FindHost(c.host);
+    ASSERT_NE(host, nullptr) << c.host;
+    const ostrel::setup::Invocation invocation =
+        ostrel::setup::MakeInvocation("/opt/qz-ostrel-hook", *host, "/s");
+    EXPECT_EQ(invocation.command, c.command);
+    const auto parts = ReadOurCommand(invocation.command);
+    ASSERT_TRUE(parts.has_value()) << invocation.command;
+    EXPECT_EQ(parts->program, "/opt/qz-ostrel-hook");
+    EXPECT_EQ(parts->agent, c.host);
+    EXPECT_EQ(parts->endpoint, "/s");
   }
 }
 

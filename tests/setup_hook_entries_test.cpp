@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "setup/json/scan.h"
+#include "setup/registration/hook_command.h"
 #include "setup/registration/hook_entries.h"
 #include "setup_invocation.h"
 
@@ -222,6 +223,28 @@ TEST(SetupJsonEdit, CopilotFieldsThatRunAnotherProgramAreNeverTouched) {
   const std::string command_member =
       R"({"version":1,"hooks":{"preToolUse":[{"type":"command","command":"qz-ostrel-hook --agent copilot --endpoint /s"}]}})";
   EXPECT_EQ(FindEntries(command_member, copilot).entries.at(0).inactive, "");
+}
+
+// Copilot's line ends so that it exits 0 without the hook. The bare line an
+// earlier install wrote is ours and is updated to it in place; that line is
+// ours too, found and removed.
+TEST(SetupJsonEdit, CopilotBareLineIsUpdatedToTheOneThatExitsZeroWithoutTheHook) {
+  const auto& copilot = *FindHost("copilot");
+  const std::string bare =
+      R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":"/b/qz-ostrel-hook --agent copilot --endpoint /s","timeoutSec":30}]}})";
+  const auto invocation = ostrel::setup::MakeInvocation("/b/qz-ostrel-hook", copilot, "/s");
+  const EditResult updated = InstallEntry(bare, copilot, invocation);
+  EXPECT_TRUE(updated.updated);
+  EXPECT_EQ(
+      updated.text,
+      R"({"version":1,"hooks":{"preToolUse":[{"type":"command","bash":"/b/qz-ostrel-hook --agent copilot --endpoint /s || true","timeoutSec":30}]}})");
+  const auto found = FindEntries(updated.text, copilot).entries;
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].command, invocation.command);
+  EXPECT_EQ(found[0].inactive, "");
+  const EditResult again = InstallEntry(updated.text, copilot, invocation);
+  EXPECT_EQ(again.text, updated.text);
+  EXPECT_EQ(RemoveEntries(updated.text, copilot).text, R"({"version":1})");
 }
 
 TEST(SetupJsonEdit, StatusSaysWhyTheHostWouldNotRunOurEntryAndInstallFixesWhatIsOurs) {

@@ -45,12 +45,13 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
   const struct {
     std::string host;
     fs::path file;
-    std::string shape;  // a piece of what install writes
-    bool file_goes;     // remove deletes the file (a drop-in, or a file install created)
+    std::string shape;        // a piece of what install writes
+    bool file_goes;           // remove deletes the file (a drop-in, or a file install created)
+    std::string ending = {};  // after the hook's options: Gemini refuses a call when it is gone
   } cases[] = {
       {"claude", root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json",
        "{\n  \"hooks\": {\n    \"PreToolUse\"", true},
-      {"gemini", root / "etc/gemini-cli/settings.json", "\"BeforeTool\"", false},
+      {"gemini", root / "etc/gemini-cli/settings.json", "\"BeforeTool\"", false, " || true"},
       {"qwen", root / "etc/qwen-code/settings.json", "\"PreToolUse\"", false},
       {"codex", root / "etc/codex/hooks.json", "\"timeout\": 30", false},
       {"droid", root / "etc/factory/settings.json", "{\n  \"hooks\": {\n    \"PreToolUse\"", false},
@@ -70,7 +71,7 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
                                               "--hook",
                                               "/usr/bin/qz-ostrel-hook"};
     const std::string command =
-        "/usr/bin/qz-ostrel-hook --agent " + c.host + " --endpoint " + socket;
+        "/usr/bin/qz-ostrel-hook --agent " + c.host + " --endpoint " + socket + c.ending;
     const ProcessResult installed = home.Run(install);
     EXPECT_EQ(installed.status, 0) << installed.err;
     EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n");

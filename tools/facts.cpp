@@ -3,7 +3,8 @@
 // and the real-host tier, so that they need no copy of it (never installed).
 //
 //   qz-ostrel-facts command-line <hook> <agent> <endpoint>
-//       the hook's command line as qz-ostrel-setup writes it in a host's file
+//       the hook's command line as qz-ostrel-setup writes it in the file of
+//       the host whose id is <agent>
 //   qz-ostrel-facts fail-open-prefix
 //       the start of every line the hook writes on standard error but its
 //       usage line (it ends in a blank)
@@ -16,7 +17,8 @@
 #include <string_view>
 
 #include "check/messages.h"
-#include "cmdline/hook_command.h"
+#include "host/host.h"
+#include "setup/registration/hook_command.h"
 
 namespace ostrel {
 namespace {
@@ -27,7 +29,10 @@ constexpr std::string_view kUsage =
 int Run(std::span<char* const> args) {
   const std::string_view fact = args.empty() ? std::string_view() : args[0];
   if (fact == "command-line" && args.size() == 4) {
-    std::cout << cmdline::BuildHookCommand(args[1], args[2], args[3]) << '\n';
+    // An id outside the host table gets the generic host's line.
+    const Host* known = FindHost(args[2]);
+    const Host host = known ? *known : Host{.id = args[2]};
+    std::cout << setup::MakeInvocation(args[1], host, args[3]).command << '\n';
     return 0;
   }
   if (fact == "fail-open-prefix" && args.size() == 1) {

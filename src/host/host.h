@@ -128,6 +128,10 @@ struct SetupRules {
   bool versioned = false;
   // The host reads a project's hooks only in a folder the user trusts.
   bool project_trust = false;
+  // The host refuses the call when its hook exits non-zero, also when the
+  // hook program is gone (its shell's 127): the registered command line then
+  // ends so that it exits 0, and the call runs (hook_command.h).
+  bool refuses_on_hook_failure = false;
   // Printed after a successful install; "" when none.
   std::string_view note = {};
   // The host's reader accepts comments in the file.

@@ -165,7 +165,8 @@ constexpr auto kHosts = std::to_array<Host>({
                   .timeout_member = "timeoutSec",
                   .timeout = 30,
                   .versioned = true,
-                  .project_trust = true},
+                  .project_trust = true,
+                  .refuses_on_hook_failure = true},
     },
     {
         .id = "gemini",
@@ -179,6 +180,7 @@ constexpr auto kHosts = std::to_array<Host>({
                   .timeout_member = "timeout",
                   .timeout = 30000,
                   .project_trust = true,
+                  .refuses_on_hook_failure = true,
                   .comments = true,
                   .hooks_config = "hooksConfig",
                   .system = kGeminiSystem},

@@ -310,7 +310,7 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   }
   // The one place the hook's command line is built; everything below takes
   // its parts from this value.
-  const Invocation invocation = MakeInvocation(hook->string(), host.id, options.endpoint);
+  const Invocation invocation = MakeInvocation(hook->string(), host, options.endpoint);
   outcome = Install(host, *file.path, invocation, edit);
   if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
   // Under --root the agent runs on the machine being built, not here.

@@ -23,13 +23,15 @@ bool OnlyHookOptions(const std::vector<std::string>& words) {
 
 }  // namespace
 
-Invocation MakeInvocation(std::string hook, std::string_view agent, std::string endpoint) {
-  std::string command = cmdline::BuildHookCommand(hook, agent, endpoint);
-  return Invocation{std::move(hook), std::string(agent), std::move(endpoint), std::move(command)};
+Invocation MakeInvocation(std::string hook, const Host& host, std::string endpoint) {
+  std::string command = cmdline::BuildHookCommand(hook, host.id, endpoint);
+  if (host.setup.refuses_on_hook_failure) command += kExitZeroWithoutHook;
+  return Invocation{std::move(hook), std::string(host.id), std::move(endpoint), std::move(command)};
 }
 
 std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
                                                std::string_view hook_path) {
+  if (command.ends_with(kExitZeroWithoutHook)) command.remove_suffix(kExitZeroWithoutHook.size());
   const std::optional<cmdline::ReadCommand> read = cmdline::ReadCommandLine(command);
   if (!read || read->program.empty()) return std::nullopt;
   const std::string_view program = read->program;

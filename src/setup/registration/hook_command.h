@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
+
 // The hook's command line in the set-up tool: built once for an install, and
 // read back from the entries found in a host's file, which is the only place
 // a command line is taken apart (with the hook's own reader, cmdline/).
@@ -21,8 +23,16 @@ struct Invocation {
   std::string command;   // the line a host's file holds
 };
 
-// The invocation of the hook at `hook` for the host `agent`.
-Invocation MakeInvocation(std::string hook, std::string_view agent, std::string endpoint);
+// What ends the command line of a host that refuses the call when its hook
+// exits non-zero: the hook itself always exits 0, so this changes only what
+// happens when the hook cannot run at all (its program is gone, as after the
+// package is removed with the registration in place): the line still exits 0
+// and the call runs, as the hook's own fail-open rule wants.
+inline constexpr std::string_view kExitZeroWithoutHook = " || true";
+
+// The invocation of the hook at `hook` for the host `host`, whose id is the
+// hook's --agent value.
+Invocation MakeInvocation(std::string hook, const Host& host, std::string endpoint);
 
 // What a command line of ours runs.
 struct HookCommandParts {
@@ -38,7 +48,8 @@ struct HookCommandParts {
 // The parts of a command line when it is ours: split the way the hosts' shell
 // splits it, it runs the hook (a program whose base name is qz-ostrel-hook,
 // or exactly `hook_path` when that is given), perhaps after "exec", followed
-// only by the hook's own options, each with its value. No value otherwise:
+// only by the hook's own options, each with its value, perhaps then
+// kExitZeroWithoutHook (for any host). No value otherwise:
 // a line with words the hook would skip is not one this tool wrote, so it is
 // left alone.
 std::optional<HookCommandParts> ReadOurCommand(std::string_view command,
