@@ -109,6 +109,82 @@ TEST(SetupAllHosts, SystemScopeCoversEveryHostAndGivesTheTreeBack) {
   EXPECT_EQ(Read(run({"remove"})).results, Each(hosts, "unchanged"));
 }
 
+// What an administrator had before the system scope was installed for every
+// host, and kept by remove even where it is empty: remove takes out only what
+// install recorded that it made.
+struct Before {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // path in the tree, text
+  std::vector<std::string> folders;                        // empty folders
+};
+
+TEST(SetupAllHosts, SystemRemoveGivesBackExactlyWhatWasThere) {
+  const Before cases[] = {
+      {"nothing of any host", {}, {}},
+      {"an opencode.json without a plugin list",
+       {{"etc/opencode/opencode.json", "{\n  \"theme\": \"dark\"\n}\n"}},
+       {}},
+      {"an opencode.json with an empty plugin list",
+       {{"etc/opencode/opencode.json", "{\"plugin\": []}"}},
+       {}},
+      {"Droid's own empty PreToolUse list",
+       {{"etc/factory/settings.json", "{\"hooks\": {\"PreToolUse\": []}}\n"}},
+       {}},
+      {"Droid's own empty hooks object", {{"etc/factory/settings.json", "{\"hooks\": {}}"}}, {}},
+      {"an empty host folder and an empty plugins folder", {}, {"etc/codex", "etc/kilo/plugins"}},
+      {"a folder of records already there", {}, {"var/lib/qz-ostrel-hook"}},
+  };
+  for (const Before& row : cases) {
+    SCOPED_TRACE(row.what);
+    Home home;
+    const fs::path root = home.dir.path() / "image";
+    fs::create_directories(root / "usr/bin");
+    fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+    for (const auto& [path, text] : row.files) {
+      fs::create_directories((root / path).parent_path());
+      std::ofstream(root / path) << text;
+    }
+    for (const std::string& folder : row.folders) fs::create_directories(root / folder);
+    const std::map<std::string, std::string> before = Tree(root);
+    const std::vector<std::string> where = {"--host", "all",    "--scope",
+                                            "system", "--root", root.string()};
+    std::vector<std::string> install = {"install", "--endpoint", "/run/agent.sock", "--hook",
+                                        "/usr/bin/qz-ostrel-hook"};
+    install.insert(install.end(), where.begin(), where.end());
+    std::vector<std::string> remove = {"remove"};
+    remove.insert(remove.end(), where.begin(), where.end());
+    const ProcessResult installed = home.Run(install);
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_TRUE(fs::exists(root / "var/lib/qz-ostrel-hook/droid.json"));
+    const ProcessResult removed = home.Run(remove);
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(Tree(root), before);
+  }
+}
+
+// A registration that install did not record (an older version's) is taken
+// out as before: a file holding just what install writes goes, and so do the
+// folders left empty up to the host's own.
+TEST(SetupAllHosts, SystemRemoveWithoutARecordTakesOutEmptyFolders) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  fs::create_directories(root / "etc/codex");
+  const std::vector<std::string> where = {"--host", "codex",  "--scope",
+                                          "system", "--root", root.string()};
+  std::vector<std::string> install = {"install", "--endpoint", "/run/agent.sock", "--hook",
+                                      "/usr/bin/qz-ostrel-hook"};
+  install.insert(install.end(), where.begin(), where.end());
+  ASSERT_EQ(home.Run(install).status, 0);
+  fs::remove_all(root / "var");
+  std::vector<std::string> remove = {"remove"};
+  remove.insert(remove.end(), where.begin(), where.end());
+  const ProcessResult removed = home.Run(remove);
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_FALSE(fs::exists(root / "etc/codex"));
+}
+
 // In the user's scope, the hosts whose configuration folder exists; a file
 // that cannot be edited refuses its host alone, and the exit status says so.
 TEST(SetupAllHosts, UserScopeCoversTheHostsSetUpAndGoesOnAfterARefusal) {
