@@ -364,8 +364,11 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   // the plugin named there after it is written, and unnamed before it goes.
   const std::optional<fs::path> list_file =
       system ? PluginListFile(host, system_root) : std::nullopt;
-  const std::optional<fs::path> record_file =
-      system ? std::optional(RecordFile(host, system_root)) : std::nullopt;
+  // A record where another user could have written it is not used by
+  // remove (which warns), and install writes none there.
+  const std::optional<fs::path> record_file = system && options.command != Command::kRemove
+                                                  ? std::optional(RecordFile(host, system_root))
+                                                  : std::nullopt;
   for (const std::optional<fs::path>& written : {file.path, list_file, record_file}) {
     if (!system || !written) continue;
     if (const std::string problem = SystemFileProblem(*written, system_root); !problem.empty()) {
