@@ -63,14 +63,32 @@ std::vector<std::pair<std::string, std::string>> Each(const std::vector<std::str
   return each;
 }
 
+// A tree being built, with a copy of the hook in it: a link in the tree is
+// read inside it.
+fs::path ImageWithHook(const Home& home) {
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  return root;
+}
+
+// The command line of an install (with the hook and an endpoint) or a remove
+// of the host's system layer under `root`.
+std::vector<std::string> SystemCommand(const std::string& command, const std::string& host,
+                                       const fs::path& root) {
+  std::vector<std::string> args = {command,  "--host", host,         "--scope",
+                                   "system", "--root", root.string()};
+  if (command == "install") {
+    args.insert(args.end(), {"--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"});
+  }
+  return args;
+}
+
 // Every host with a system layer, written under a tree and taken out again:
 // the tree is as it was, an administrator's own settings file included.
 TEST(SetupAllHosts, SystemScopeCoversEveryHostAndGivesTheTreeBack) {
   Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  // A copy of the hook: a link in the tree is read inside it.
-  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const fs::path root = ImageWithHook(home);
   fs::create_directories(root / "etc/gemini-cli");
   std::ofstream(root / "etc/gemini-cli/settings.json") << "{\"ui\": {\"theme\": \"dark\"}}\n";
   const std::map<std::string, std::string> before = Tree(root);
@@ -137,26 +155,17 @@ TEST(SetupAllHosts, SystemRemoveGivesBackExactlyWhatWasThere) {
   for (const Before& row : cases) {
     SCOPED_TRACE(row.what);
     Home home;
-    const fs::path root = home.dir.path() / "image";
-    fs::create_directories(root / "usr/bin");
-    fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+    const fs::path root = ImageWithHook(home);
     for (const auto& [path, text] : row.files) {
       fs::create_directories((root / path).parent_path());
       std::ofstream(root / path) << text;
     }
     for (const std::string& folder : row.folders) fs::create_directories(root / folder);
     const std::map<std::string, std::string> before = Tree(root);
-    const std::vector<std::string> where = {"--host", "all",    "--scope",
-                                            "system", "--root", root.string()};
-    std::vector<std::string> install = {"install", "--endpoint", "/run/agent.sock", "--hook",
-                                        "/usr/bin/qz-ostrel-hook"};
-    install.insert(install.end(), where.begin(), where.end());
-    std::vector<std::string> remove = {"remove"};
-    remove.insert(remove.end(), where.begin(), where.end());
-    const ProcessResult installed = home.Run(install);
+    const ProcessResult installed = home.Run(SystemCommand("install", "all", root));
     ASSERT_EQ(installed.status, 0) << installed.err;
     EXPECT_TRUE(fs::exists(root / "var/lib/qz-ostrel-hook/droid.json"));
-    const ProcessResult removed = home.Run(remove);
+    const ProcessResult removed = home.Run(SystemCommand("remove", "all", root));
     EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(Tree(root), before);
   }
@@ -167,20 +176,11 @@ TEST(SetupAllHosts, SystemRemoveGivesBackExactlyWhatWasThere) {
 // folders left empty up to the host's own.
 TEST(SetupAllHosts, SystemRemoveWithoutARecordTakesOutEmptyFolders) {
   Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const fs::path root = ImageWithHook(home);
   fs::create_directories(root / "etc/codex");
-  const std::vector<std::string> where = {"--host", "codex",  "--scope",
-                                          "system", "--root", root.string()};
-  std::vector<std::string> install = {"install", "--endpoint", "/run/agent.sock", "--hook",
-                                      "/usr/bin/qz-ostrel-hook"};
-  install.insert(install.end(), where.begin(), where.end());
-  ASSERT_EQ(home.Run(install).status, 0);
+  ASSERT_EQ(home.Run(SystemCommand("install", "codex", root)).status, 0);
   fs::remove_all(root / "var");
-  std::vector<std::string> remove = {"remove"};
-  remove.insert(remove.end(), where.begin(), where.end());
-  const ProcessResult removed = home.Run(remove);
+  const ProcessResult removed = home.Run(SystemCommand("remove", "codex", root));
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_FALSE(fs::exists(root / "etc/codex"));
 }
