@@ -58,6 +58,20 @@ std::string PutRecord(const fs::path& file, const InstallRecord* made, bool root
   return file.string() + " changed each time it was read";
 }
 
+// Removes the folders (under `root` when given) that are left empty,
+// deepest first: those install recorded that it made. A line per folder.
+std::string RemoveMadeFolders(const std::vector<fs::path>& folders, const fs::path& root) {
+  std::string report;
+  std::error_code error;
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    const fs::path path = InTree(*folder, root);
+    // remove() takes a folder only when it is empty.
+    if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::remove(path, error)) continue;
+    report += "removed the empty folder " + path.string() + "\n";
+  }
+  return report;
+}
+
 }  // namespace
 
 HostFile FindSystemFile(const Host& host, const Places& places) {
@@ -183,18 +197,6 @@ std::string RemoveEmptyFolders(const Host& host, const fs::path& file, const fs:
     // remove() takes a folder only when it is empty.
     if (!fs::is_directory(fs::symlink_status(folder, error)) || !fs::remove(folder, error)) break;
     report += "removed the empty folder " + folder.string() + "\n";
-  }
-  return report;
-}
-
-std::string RemoveMadeFolders(const std::vector<fs::path>& folders, const fs::path& root) {
-  std::string report;
-  std::error_code error;
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    const fs::path path = InTree(*folder, root);
-    // remove() takes a folder only when it is empty.
-    if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::remove(path, error)) continue;
-    report += "removed the empty folder " + path.string() + "\n";
   }
   return report;
 }

@@ -66,11 +66,6 @@ Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file,
 std::string RemoveEmptyFolders(const Host& host, const std::filesystem::path& file,
                                const std::filesystem::path& root = {});
 
-// Removes the folders (under `root` when given) that are left empty,
-// deepest first: those install recorded that it made. A line per folder.
-std::string RemoveMadeFolders(const std::vector<std::filesystem::path>& folders,
-                              const std::filesystem::path& root = {});
-
 // The folders on the way to `file` (a path under `root` when given) that are
 // not there, outermost first, as the machine sees them: those a write of the
 // file would make.
