@@ -63,14 +63,32 @@ std::vector<std::pair<std::string, std::string>> Each(const std::vector<std::str
   return each;
 }
 
+// A tree being built, with a copy of the hook in it: a link in the tree is
+// read inside it.
+fs::path ImageWithHook(const Home& home) {
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  return root;
+}
+
+// The command line of an install (with the hook and an endpoint) or a remove
+// of the host's system layer under `root`.
+std::vector<std::string> SystemCommand(const std::string& command, const std::string& host,
+                                       const fs::path& root) {
+  std::vector<std::string> args = {command,  "--host", host,         "--scope",
+                                   "system", "--root", root.string()};
+  if (command == "install") {
+    args.insert(args.end(), {"--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"});
+  }
+  return args;
+}
+
 // Every host with a system layer, written under a tree and taken out again:
 // the tree is as it was, an administrator's own settings file included.
 TEST(SetupAllHosts, SystemScopeCoversEveryHostAndGivesTheTreeBack) {
   Home home;
-  const fs::path root = home.dir.path() / "image";
-  fs::create_directories(root / "usr/bin");
-  // A copy of the hook: a link in the tree is read inside it.
-  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const fs::path root = ImageWithHook(home);
   fs::create_directories(root / "etc/gemini-cli");
   std::ofstream(root / "etc/gemini-cli/settings.json") << "{\"ui\": {\"theme\": \"dark\"}}\n";
   const std::map<std::string, std::string> before = Tree(root);
@@ -107,6 +125,64 @@ TEST(SetupAllHosts, SystemScopeCoversEveryHostAndGivesTheTreeBack) {
   EXPECT_EQ(Read(removed).results, Each(hosts, "changed"));
   EXPECT_EQ(Tree(root), before);
   EXPECT_EQ(Read(run({"remove"})).results, Each(hosts, "unchanged"));
+}
+
+// What an administrator had before the system scope was installed for every
+// host, and kept by remove even where it is empty: remove takes out only what
+// install recorded that it made.
+struct Before {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // path in the tree, text
+  std::vector<std::string> folders;                        // empty folders
+};
+
+TEST(SetupAllHosts, SystemRemoveGivesBackExactlyWhatWasThere) {
+  const Before cases[] = {
+      {"nothing of any host", {}, {}},
+      {"an opencode.json without a plugin list",
+       {{"etc/opencode/opencode.json", "{\n  \"theme\": \"dark\"\n}\n"}},
+       {}},
+      {"an opencode.json with an empty plugin list",
+       {{"etc/opencode/opencode.json", "{\"plugin\": []}"}},
+       {}},
+      {"Droid's own empty PreToolUse list",
+       {{"etc/factory/settings.json", "{\"hooks\": {\"PreToolUse\": []}}\n"}},
+       {}},
+      {"Droid's own empty hooks object", {{"etc/factory/settings.json", "{\"hooks\": {}}"}}, {}},
+      {"an empty host folder and an empty plugins folder", {}, {"etc/codex", "etc/kilo/plugins"}},
+      {"a folder of records already there", {}, {"var/lib/qz-ostrel-hook"}},
+  };
+  for (const Before& row : cases) {
+    SCOPED_TRACE(row.what);
+    Home home;
+    const fs::path root = ImageWithHook(home);
+    for (const auto& [path, text] : row.files) {
+      fs::create_directories((root / path).parent_path());
+      std::ofstream(root / path) << text;
+    }
+    for (const std::string& folder : row.folders) fs::create_directories(root / folder);
+    const std::map<std::string, std::string> before = Tree(root);
+    const ProcessResult installed = home.Run(SystemCommand("install", "all", root));
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_TRUE(fs::exists(root / "var/lib/qz-ostrel-hook/droid.json"));
+    const ProcessResult removed = home.Run(SystemCommand("remove", "all", root));
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(Tree(root), before);
+  }
+}
+
+// A registration that install did not record (an older version's) is taken
+// out as before: a file holding just what install writes goes, and so do the
+// folders left empty up to the host's own.
+TEST(SetupAllHosts, SystemRemoveWithoutARecordTakesOutEmptyFolders) {
+  Home home;
+  const fs::path root = ImageWithHook(home);
+  fs::create_directories(root / "etc/codex");
+  ASSERT_EQ(home.Run(SystemCommand("install", "codex", root)).status, 0);
+  fs::remove_all(root / "var");
+  const ProcessResult removed = home.Run(SystemCommand("remove", "codex", root));
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_FALSE(fs::exists(root / "etc/codex"));
 }
 
 // In the user's scope, the hosts whose configuration folder exists; a file

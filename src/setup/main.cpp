@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cmdline/options.h"
@@ -24,6 +26,7 @@
 #include "setup/command_line.h"
 #include "setup/edit_report.h"
 #include "setup/files/identity.h"
+#include "setup/files/settings_file.h"
 #include "setup/files/tree_path.h"
 #include "setup/registration/hook_program.h"
 #include "setup/registration/places.h"
@@ -240,6 +243,94 @@ std::vector<Host> HostsToEdit(const Options& options, const Places& places) {
   return hosts;
 }
 
+// What was there before a system-scope install: the files it edits and the
+// folders it would make. `recorded` is false for a registration that an
+// older version made without a record, which remove then treats as before.
+struct Before {
+  std::vector<std::pair<fs::path, FileText>> files;
+  std::vector<fs::path> missing;  // as the machine sees them
+  bool recorded = true;
+};
+
+Before LookBefore(const Host& host, const fs::path& file, const std::optional<fs::path>& list_file,
+                  const fs::path& root) {
+  Before before;
+  for (const std::optional<fs::path>& path : {std::optional(file), list_file}) {
+    if (!path) continue;
+    before.files.emplace_back(*path, ReadFileText(*path));
+    for (fs::path& folder : MissingFolders(*path, root)) {
+      if (std::find(before.missing.begin(), before.missing.end(), folder) == before.missing.end()) {
+        before.missing.push_back(std::move(folder));
+      }
+    }
+  }
+  const RecordRead read = ReadInstallRecord(host, root);
+  before.recorded = read.record || FindRegistration(host, file).entries.empty();
+  return before;
+}
+
+// Records what the install made: files, folders and containers that were
+// not there before and are now.
+Outcome Record(const Host& host, const Before& before, const fs::path& root, bool root_owned) {
+  if (!before.recorded) return {};
+  InstallRecord made;
+  for (const auto& [path, was] : before.files) {
+    const FileText now = ReadFileText(path);
+    if (!now.exists) continue;
+    made.files.push_back(
+        {.path = OnMachine(path, root),
+         .file = !was.exists,
+         .containers = AddedContainers(was.text, now.text, {.comments = host.setup.comments})});
+  }
+  std::error_code error;
+  for (const fs::path& folder : before.missing) {
+    if (fs::is_directory(fs::symlink_status(InTree(folder, root), error))) {
+      made.folders.push_back(folder);
+    }
+  }
+  if (const std::string problem = RecordInstall(host, root, made, root_owned); !problem.empty()) {
+    return RefusedWith(
+        "registered, but what install made could not be recorded, so remove "
+        "may leave it: " +
+        problem);
+  }
+  return {};
+}
+
+// Removes a system registration: with the host's record, exactly what
+// install made (the file, the containers and the folders, when left
+// empty), and then the record; without one (an older version's install),
+// a file holding just what install writes and the folders left empty.
+Outcome RemoveSystem(const Host& host, const fs::path& file,
+                     const std::optional<fs::path>& list_file, const Options& options,
+                     const EditOptions& edit, const fs::path& root) {
+  const RecordRead read = ReadInstallRecord(host, root);
+  Outcome warning;
+  if (!read.problem.empty()) {
+    warning.err.append(kProgram).append("warning: the record of what install made is not used: ");
+    warning.err.append(read.problem).append("\n");
+  }
+  const auto made_in = [&](const fs::path& path) {
+    return read.record ? MadeIn(*read.record, OnMachine(path, root)) : nullptr;
+  };
+  Outcome outcome =
+      list_file ? UnlistPlugin(host, *list_file, edit, made_in(*list_file)) : Outcome{};
+  outcome = Then(warning, Then(outcome, Remove(host, file, edit, {}, made_in(file))));
+  if (options.dry_run || outcome.status != kExitOk) return outcome;
+  if (!read.record) {
+    outcome.out += RemoveEmptyFolders(host, file, root);
+    if (list_file) outcome.out += RemoveEmptyFolders(host, *list_file, root);
+    return outcome;
+  }
+  const Forgotten forgotten = ForgetInstall(host, root, edit.root_owned);
+  outcome.out += forgotten.report;
+  if (!forgotten.problem.empty()) {
+    return Then(outcome, RefusedWith("the record of what install made could not be deleted: " +
+                                     forgotten.problem));
+  }
+  return outcome;
+}
+
 // Installs the hook for one host, or removes it.
 HostEdit EditHost(const Host& listed, const Options& options, const Places& places,
                   std::string_view argv0) {
@@ -273,7 +364,12 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   // the plugin named there after it is written, and unnamed before it goes.
   const std::optional<fs::path> list_file =
       system ? PluginListFile(host, system_root) : std::nullopt;
-  for (const std::optional<fs::path>& written : {file.path, list_file}) {
+  // A record where another user could have written it is not used by
+  // remove (which warns), and install writes none there.
+  const std::optional<fs::path> record_file = system && options.command != Command::kRemove
+                                                  ? std::optional(RecordFile(host, system_root))
+                                                  : std::nullopt;
+  for (const std::optional<fs::path>& written : {file.path, list_file, record_file}) {
     if (!system || !written) continue;
     if (const std::string problem = SystemFileProblem(*written, system_root); !problem.empty()) {
       outcome = RefusedWith(problem);
@@ -281,12 +377,8 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
     }
   }
   if (options.command == Command::kRemove) {
-    Outcome unlisted = list_file ? UnlistPlugin(host, *list_file, edit) : Outcome{};
-    outcome = Then(unlisted, Remove(host, *file.path, edit));
-    if (system && !options.dry_run && outcome.status == kExitOk) {
-      outcome.out += RemoveEmptyFolders(host, *file.path, system_root);
-      if (list_file) outcome.out += RemoveEmptyFolders(host, *list_file, system_root);
-    }
+    outcome = system ? RemoveSystem(host, *file.path, list_file, options, edit, system_root)
+                     : Remove(host, *file.path, edit);
     return result;
   }
 
@@ -311,8 +403,16 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   // The one place the hook's command line is built; everything below takes
   // its parts from this value.
   const Invocation invocation = MakeInvocation(hook->string(), host, options.endpoint);
+  // What is there before, so that what install makes can be recorded.
+  const std::optional<Before> before =
+      system && !options.dry_run
+          ? std::optional(LookBefore(host, *file.path, list_file, system_root))
+          : std::nullopt;
   outcome = Install(host, *file.path, invocation, edit);
   if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
+  if (before && outcome.status == kExitOk && outcome.changed) {
+    outcome = Then(outcome, Record(host, *before, system_root, edit.root_owned));
+  }
   // Under --root the agent runs on the machine being built, not here.
   if (outcome.status == kExitOk && system_root.empty()) {
     outcome.err += ListenerWarning(options.endpoint);

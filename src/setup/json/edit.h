@@ -122,6 +122,9 @@ std::string NewDocument(const Document& document, const Style& style,
 // The text with the edits made; no value when two of them overlap.
 std::optional<std::string> Apply(std::string_view text, std::vector<Edit> edits);
 
+// A member of nested objects, by its keys from the top level.
+using MemberPath = std::vector<std::string>;
+
 // What Modify and Delete make of a text.
 struct PathEdit {
   std::string problem;      // the text cannot be edited so; no edits then

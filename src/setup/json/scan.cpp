@@ -388,4 +388,10 @@ std::string QuoteJsonString(std::string_view text) {
   return out;
 }
 
+bool IsEmptyObject(std::string_view text, JsonSyntax syntax) {
+  const ScannedJson scanned = ScanJson(text, syntax);
+  return scanned.problem.empty() && scanned.root && scanned.root->kind == JsonKind::kObject &&
+         ObjectMembers(scanned, *scanned.root).empty();
+}
+
 }  // namespace ostrel::setup

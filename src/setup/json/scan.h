@@ -70,6 +70,9 @@ ScannedJson ScanJson(std::string_view text, JsonSyntax syntax);
 std::vector<JsonMember> ObjectMembers(const ScannedJson& scanned, const JsonValue& object);
 std::vector<JsonValue> ArrayElements(const ScannedJson& scanned, const JsonValue& array);
 
+// Whether the text holds an empty object and nothing else.
+bool IsEmptyObject(std::string_view text, JsonSyntax syntax);
+
 // The text of a string value with its escapes decoded; an escaped lone
 // surrogate becomes U+FFFD.
 std::string DecodeJsonString(std::string_view quoted);

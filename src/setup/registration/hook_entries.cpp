@@ -25,11 +25,17 @@ bool All(const std::vector<bool>& marks) {
   return std::all_of(marks.begin(), marks.end(), [](bool x) { return x; });
 }
 
+// Whether a remove may take out the container at `path` when it leaves it
+// empty: always without a record (`made` null), else when install made it.
+bool MayCollapse(const std::vector<MemberPath>* made, const MemberPath& path) {
+  return made == nullptr || std::find(made->begin(), made->end(), path) != made->end();
+}
+
 // Deletes whole hook objects, the groups left empty by that, and with
 // `collapse` the event list and then the "hooks" object when they are left
-// empty too.
+// empty too and `made` allows it.
 void DeleteHooks(const View& view, const Host& host, const std::vector<const Hook*>& doomed,
-                 bool collapse, std::vector<Edit>& edits) {
+                 bool collapse, const std::vector<MemberPath>* made, std::vector<Edit>& edits) {
   if (doomed.empty()) return;
   std::vector<bool> list_gone(view.list.size(), false);
   if (host.setup.layout == Layout::kNested) {
@@ -51,14 +57,17 @@ void DeleteHooks(const View& view, const Host& host, const std::vector<const Hoo
     for (const Hook* hook : doomed) list_gone[hook->group] = true;
   }
   if (std::none_of(list_gone.begin(), list_gone.end(), [](bool x) { return x; })) return;
-  if (!All(list_gone) || !collapse) {
+  MemberPath list_path;
+  if (view.hooks_member) list_path.push_back(view.hooks_member->name);
+  list_path.push_back(view.event->name);
+  if (!All(list_gone) || !collapse || !MayCollapse(made, list_path)) {
     DeleteItems(view, view.event->value, ItemSpans(view.list), list_gone, edits);
     return;
   }
   std::vector<bool> events_gone(view.events_members.size(), false);
   events_gone[IndexOf(view.events_members, *view.event)] = true;
   const bool map_empties = view.events_members.size() == 1;
-  if (map_empties && view.hooks_member) {
+  if (map_empties && view.hooks_member && MayCollapse(made, {view.hooks_member->name})) {
     std::vector<bool> root_gone(view.root_members.size(), false);
     root_gone[IndexOf(view.root_members, *view.hooks_member)] = true;
     DeleteItems(view, *view.scanned.root, ItemSpans(view.root_members), root_gone, edits);
@@ -200,7 +209,7 @@ EditResult InstallEntry(std::string_view text, const Host& host, const Invocatio
   for (const Hook& hook : view.hooks) {
     if (&hook != keep && hook.wholly_ours) doomed.push_back(&hook);
   }
-  DeleteHooks(view, host, doomed, false, edits);
+  DeleteHooks(view, host, doomed, false, nullptr, edits);
   if (append) edits.push_back(AppendEntry(view, host, style, command));
   const std::optional<std::string> edited = Apply(text, std::move(edits));
   if (!edited) {
@@ -218,7 +227,8 @@ EditResult InstallEntry(std::string_view text, const Host& host, const Invocatio
   return result;
 }
 
-EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path) {
+EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path,
+                         const std::vector<MemberPath>* made) {
   EditResult result;
   const View view = ReadView(text, host, hook_path);
   result.problem = view.problem;
@@ -236,7 +246,7 @@ EditResult RemoveEntries(std::string_view text, const Host& host, std::string_vi
     for (const std::size_t i : hook.ours) gone[i] = true;
     DeleteItems(view, hook.value, ItemSpans(hook.members), gone, edits);
   }
-  DeleteHooks(view, host, doomed, true, edits);
+  DeleteHooks(view, host, doomed, true, made, edits);
   const std::optional<std::string> edited = Apply(text, std::move(edits));
   if (!edited) {
     result.problem = kCannotEdit;

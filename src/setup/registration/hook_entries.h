@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "setup/json/edit.h"
 #include "setup/registration/hook_command.h"
 
 namespace ostrel::setup {
@@ -50,10 +51,13 @@ struct EditResult {
 // that also holds another program's command line is left as it is.
 EditResult InstallEntry(std::string_view text, const Host& host, const Invocation& invocation);
 
-// Drops every entry of ours: a group left without hooks, an event list and a
-// "hooks" object left empty by that go too. From an entry that also holds
-// another program's command line only our members are dropped.
-EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path = {});
+// Drops every entry of ours: a group left without hooks goes too, and so do
+// the event list and the "hooks" object left empty by that when they are in
+// `made` (the containers install made), or when `made` is null (nothing was
+// recorded). From an entry that also holds another program's command line
+// only our members are dropped.
+EditResult RemoveEntries(std::string_view text, const Host& host, std::string_view hook_path = {},
+                         const std::vector<MemberPath>* made = nullptr);
 
 // Adds the string `value` to the top-level list `member` of a configuration
 // file (a "plugin" list, say), making the list when there is none; `found`
@@ -62,9 +66,10 @@ EditResult AddListString(std::string_view text, const Host& host, std::string_vi
                          std::string_view value);
 
 // Drops every element of the top-level list `member` equal to the string
-// `value`; the list stays, empty or not. `found` counts them.
+// `value`; the list stays, empty or not, unless `drop_emptied` (install made
+// it) and it is left empty. `found` counts them.
 EditResult RemoveListString(std::string_view text, const Host& host, std::string_view member,
-                            std::string_view value);
+                            std::string_view value, bool drop_emptied = false);
 
 }  // namespace ostrel::setup
 

@@ -80,7 +80,7 @@ EditResult AddListString(std::string_view text, const Host& host, std::string_vi
 }
 
 EditResult RemoveListString(std::string_view text, const Host& host, std::string_view member,
-                            std::string_view value) {
+                            std::string_view value, bool drop_emptied) {
   EditResult result;
   const ListView read = ReadList(text, host, member, value);
   result.problem = read.document.problem;
@@ -89,7 +89,16 @@ EditResult RemoveListString(std::string_view text, const Host& host, std::string
   result.found = Count(read.matches);
   if (result.found == 0) return result;
   std::vector<Edit> edits;
-  DeleteItems(read.document, read.list->value, ItemSpans(read.elements), read.matches, edits);
+  if (drop_emptied && result.found == read.elements.size()) {
+    const std::vector<JsonMember>& members = read.document.root_members;
+    std::vector<bool> gone(members.size(), false);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      gone[i] = members[i].key.begin == read.list->key.begin;
+    }
+    DeleteItems(read.document, *read.document.scanned.root, ItemSpans(members), gone, edits);
+  } else {
+    DeleteItems(read.document, read.list->value, ItemSpans(read.elements), read.matches, edits);
+  }
   return Applied(text, std::move(edits), std::move(result));
 }
 

@@ -110,14 +110,6 @@ EditPlan PlanInstall(const Host& host, const fs::path& file, const FileText& cur
   return plan;
 }
 
-// Whether a text holds an empty object and nothing else.
-bool IsEmptyObject(std::string_view text, bool comments) {
-  const JsonSyntax syntax{.comments = comments};
-  const ScannedJson scanned = ScanJson(text, syntax);
-  return scanned.problem.empty() && scanned.root && scanned.root->kind == JsonKind::kObject &&
-         ObjectMembers(scanned, *scanned.root).empty();
-}
-
 // Whether the text is exactly what install writes into a file that is not
 // there: the file was made by install and holds nothing of anyone else's, so
 // that removing it gives back what was there before.
@@ -133,17 +125,21 @@ bool MadeByInstall(const Host& host, std::string_view text, std::string_view hoo
 }
 
 EditPlan PlanRemove(const Host& host, const fs::path& file, const FileText& current,
-                    std::string_view hook_path, bool remove_made_files) {
+                    std::string_view hook_path, bool remove_made_files, const MadeInFile* made) {
   if (host.setup.layout == Layout::kScript) return PlanScriptRemove(file, current, hook_path);
   if (host.setup.layout == Layout::kPlugin) return PlanPluginRemove(file, current);
   if (!current.exists) return NothingToDo("not registered", file);
-  const EditResult edit = RemoveEntries(current.text, host, hook_path);
+  const EditResult edit =
+      RemoveEntries(current.text, host, hook_path, made ? &made->containers : nullptr);
   if (!edit.problem.empty()) return Refused(file, edit.problem);
   if (edit.found == 0) return NothingToDo("not registered", file);
   // A drop-in of ours that holds nothing else once our entry is gone goes,
-  // and so does a file that install made.
-  if ((host.setup.drop_in && IsEmptyObject(edit.text, host.setup.comments)) ||
-      (remove_made_files && MadeByInstall(host, current.text, hook_path))) {
+  // and so does a file that install made: as recorded, or without a record
+  // when it holds exactly what install writes into a missing file.
+  const bool left_empty = IsEmptyObject(edit.text, {.comments = host.setup.comments});
+  const bool made_file = made ? made->file && left_empty
+                              : remove_made_files && MadeByInstall(host, current.text, hook_path);
+  if ((host.setup.drop_in && left_empty) || made_file) {
     return RemoveWholeFile(file);
   }
   EditPlan plan;
@@ -163,9 +159,9 @@ Outcome Install(const Host& host, const fs::path& file, const Invocation& invoca
 }
 
 Outcome Remove(const Host& host, const fs::path& file, const EditOptions& options,
-               std::string_view hook_path) {
+               std::string_view hook_path, const MadeInFile* made) {
   return EditFile(file, options, [&](const FileText& current) {
-    return PlanRemove(host, file, current, hook_path, options.remove_made_files);
+    return PlanRemove(host, file, current, hook_path, options.remove_made_files, made);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "setup/registration/hook_command.h"
 #include "setup/registration/hook_entries.h"
+#include "setup/registration/install_record.h"
 #include "setup/registration/outcome.h"
 
 // Registering the hook in one host file, taking it out again, and finding
@@ -25,9 +26,11 @@ Outcome Install(const Host& host, const std::filesystem::path& file, const Invoc
                 const EditOptions& options);
 
 // Removes every registration of ours from the host's file; `hook_path` names
-// a hook that is ours beside any program named qz-ostrel-hook.
+// a hook that is ours beside any program named qz-ostrel-hook. With `made`,
+// what install recorded that it made in the file, only that goes of the
+// containers and the file left empty.
 Outcome Remove(const Host& host, const std::filesystem::path& file, const EditOptions& options,
-               std::string_view hook_path = {});
+               std::string_view hook_path = {}, const MadeInFile* made = nullptr);
 
 // What a host's file holds of ours.
 struct Registration {

@@ -27,6 +27,51 @@ std::string ListName(const Host& host, const fs::path& list_file) {
   return "the \"" + std::string(host.setup.system.plugin_list) + "\" list of " + list_file.string();
 }
 
+// The record of the folders made for the records themselves.
+fs::path FoldersRecordFile(const fs::path& root) {
+  return InTree(fs::path(kRecordFolder) / kFoldersRecord, root);
+}
+
+// Writes `made` merged into the record at `file` (or in its place with
+// `replace`; without its folders with `without_folders`), or with a null
+// `made` deletes it, with the careful write. Why it could not; empty when done.
+std::string PutRecord(const fs::path& file, const InstallRecord* made, bool root_owned,
+                      bool without_folders = false, bool replace = false) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    const FileText current = ReadFileText(file);
+    if (!current.problem.empty()) return file.string() + " " + current.problem;
+    WriteResult written;
+    if (made == nullptr) {
+      if (!current.exists) return {};
+      written = RemoveFileSafely(file, current);
+    } else {
+      InstallRecord record =
+          replace ? *made : Merged(ReadRecord(current.text).value_or(InstallRecord{}), *made);
+      if (without_folders) record.folders.clear();
+      const std::string text = RecordText(record);
+      if (current.exists && text == current.text) return {};
+      written = WriteFileSafely(file, current, text, {.root_owned = root_owned});
+    }
+    if (written.status == WriteStatus::kFailed) return file.string() + ": " + written.problem;
+    if (written.status == WriteStatus::kWritten) return {};
+  }
+  return file.string() + " changed each time it was read";
+}
+
+// Removes the folders (under `root` when given) that are left empty,
+// deepest first: those install recorded that it made. A line per folder.
+std::string RemoveMadeFolders(const std::vector<fs::path>& folders, const fs::path& root) {
+  std::string report;
+  std::error_code error;
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    const fs::path path = InTree(*folder, root);
+    // remove() takes a folder only when it is empty.
+    if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::remove(path, error)) continue;
+    report += "removed the empty folder " + path.string() + "\n";
+  }
+  return report;
+}
+
 }  // namespace
 
 HostFile FindSystemFile(const Host& host, const Places& places) {
@@ -112,18 +157,24 @@ Outcome ListPlugin(const Host& host, const fs::path& list_file, const EditOption
   });
 }
 
-Outcome UnlistPlugin(const Host& host, const fs::path& list_file, const EditOptions& options) {
+Outcome UnlistPlugin(const Host& host, const fs::path& list_file, const EditOptions& options,
+                     const MadeInFile* made) {
   const std::string plugin = PluginPath(host);
+  const std::string_view member = host.setup.system.plugin_list;
   return EditFile(list_file, options, [&](const FileText& current) {
     if (!current.exists) return NothingToDo("not listed", list_file);
-    const EditResult edit =
-        RemoveListString(current.text, host, host.setup.system.plugin_list, plugin);
+    const bool made_list = made != nullptr && Holds(made->containers, {std::string(member)});
+    const EditResult edit = RemoveListString(current.text, host, member, plugin, made_list);
     if (!edit.problem.empty()) return Refused(list_file, edit.problem);
     if (edit.found == 0) return NothingToDo("not listed", list_file);
     EditPlan plan;
-    // A configuration that install made for the list alone goes.
-    const EditResult fresh = AddListString({}, host, host.setup.system.plugin_list, plugin);
-    if (fresh.problem.empty() && fresh.text == current.text) {
+    // A configuration that install made for the list alone goes: as
+    // recorded, or without a record when it holds just what install writes.
+    const EditResult fresh = AddListString({}, host, member, plugin);
+    const bool made_file =
+        made != nullptr ? made->file && IsEmptyObject(edit.text, {.comments = host.setup.comments})
+                        : fresh.problem.empty() && fresh.text == current.text;
+    if (made_file) {
       plan.remove_file = true;
       plan.done = "removed: " + list_file.string() + "\n";
       return plan;
@@ -148,6 +199,82 @@ std::string RemoveEmptyFolders(const Host& host, const fs::path& file, const fs:
     report += "removed the empty folder " + folder.string() + "\n";
   }
   return report;
+}
+
+std::vector<fs::path> MissingFolders(const fs::path& file, const fs::path& root) {
+  std::vector<fs::path> missing;
+  std::error_code error;
+  for (fs::path folder = file.parent_path(); folder.has_relative_path() && folder != root;
+       folder = folder.parent_path()) {
+    if (fs::symlink_status(folder, error).type() != fs::file_type::not_found) break;
+    missing.insert(missing.begin(), OnMachine(folder, root));
+  }
+  return missing;
+}
+
+RecordRead ReadInstallRecord(const Host& host, const fs::path& root) {
+  RecordRead read;
+  const fs::path file = RecordFile(host, root);
+  const FileText current = ReadFileText(file);
+  if (!current.exists && current.problem.empty()) return read;
+  if (std::string problem = SystemFileProblem(file, root); !problem.empty()) {
+    read.problem = std::move(problem);
+  } else if (!current.problem.empty()) {
+    read.problem = file.string() + " " + current.problem;
+  } else if (!(read.record = ReadRecord(current.text))) {
+    read.problem = file.string() + " is not a record written by qz-ostrel-setup";
+  }
+  return read;
+}
+
+std::string RecordInstall(const Host& host, const fs::path& root, const InstallRecord& made,
+                          bool root_owned) {
+  const fs::path file = RecordFile(host, root);
+  if (std::string problem = SystemFileProblem(file, root); !problem.empty()) return problem;
+  // The folders are recorded for all hosts together, the records' own too:
+  // a folder one host's install made may hold another's files later.
+  InstallRecord folders{.files = {}, .folders = MissingFolders(file, root)};
+  folders = Merged(std::move(folders), {.files = {}, .folders = made.folders});
+  if (!folders.folders.empty()) {
+    if (std::string problem = PutRecord(FoldersRecordFile(root), &folders, root_owned);
+        !problem.empty()) {
+      return problem;
+    }
+  }
+  return PutRecord(file, &made, root_owned, /*without_folders=*/true);
+}
+
+Forgotten ForgetInstall(const Host& host, const fs::path& root, bool root_owned) {
+  Forgotten forgotten;
+  const fs::path file = RecordFile(host, root);
+  if (std::string problem = PutRecord(file, nullptr, root_owned); !problem.empty()) {
+    forgotten.problem = std::move(problem);
+    return forgotten;
+  }
+  // Every folder install made that is empty now goes: its files are gone.
+  const fs::path folders_file = FoldersRecordFile(root);
+  const FileText folders = ReadFileText(folders_file);
+  const std::optional<InstallRecord> made = ReadRecord(folders.text);
+  if (!folders.exists || !made) return forgotten;
+  bool records_left = false;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
+    records_left = records_left || entry.path() != folders_file;
+  }
+  if (!records_left) forgotten.problem = PutRecord(folders_file, nullptr, root_owned);
+  forgotten.report = RemoveMadeFolders(made->folders, root);
+  if (!records_left || !forgotten.problem.empty()) return forgotten;
+  InstallRecord kept;
+  for (const fs::path& folder : made->folders) {
+    if (fs::is_directory(fs::symlink_status(InTree(folder, root), error))) {
+      kept.folders.push_back(folder);
+    }
+  }
+  if (kept.folders.size() != made->folders.size()) {
+    forgotten.problem = PutRecord(folders_file, &kept, root_owned, /*without_folders=*/false,
+                                  /*replace=*/true);
+  }
+  return forgotten;
 }
 
 std::string PluginListProblem(const Host& host, const fs::path& root) {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
+#include "setup/registration/install_record.h"
 #include "setup/registration/outcome.h"
 #include "setup/registration/scope.h"
 
@@ -48,18 +50,51 @@ std::optional<std::filesystem::path> PluginListFile(const Host& host,
                                                     const std::filesystem::path& root = {});
 
 // Names the system plugin, by its path as the host sees it, in the list of
-// the configuration file, or takes it out again, editing nothing else.
+// the configuration file, or takes it out again, editing nothing else. With
+// `made`, what install recorded that it made in the file, the list and the
+// file go when install made them and they are left empty.
 Outcome ListPlugin(const Host& host, const std::filesystem::path& list_file,
                    const EditOptions& options);
 Outcome UnlistPlugin(const Host& host, const std::filesystem::path& list_file,
-                     const EditOptions& options);
+                     const EditOptions& options, const MadeInFile* made = nullptr);
 
 // Removes the folders on the way from the host's system folder (under
 // `root` when given) to `file` that are left empty, the host's folder too,
-// deepest first: what install made for its files. Nothing for a file outside
-// that folder (one a host's variable put elsewhere). A line per folder removed.
+// deepest first: for a registration that install did not record, what it
+// probably made for its files. Nothing for a file outside that folder (one a
+// host's variable put elsewhere). A line per folder removed.
 std::string RemoveEmptyFolders(const Host& host, const std::filesystem::path& file,
                                const std::filesystem::path& root = {});
+
+// The folders on the way to `file` (a path under `root` when given) that are
+// not there, outermost first, as the machine sees them: those a write of the
+// file would make.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& file,
+                                                  const std::filesystem::path& root = {});
+
+// The host's record of what install made, read from a folder of root's
+// alone (any folder under a tree being built); none when there is no record,
+// and `problem` says why a record there was not read.
+struct RecordRead {
+  std::optional<InstallRecord> record;
+  std::string problem;
+};
+RecordRead ReadInstallRecord(const Host& host, const std::filesystem::path& root);
+
+// Records what the host's install made: its files and the containers it
+// added in them in the host's record, the folders (those made for the
+// records too) in the record of folders that all hosts share. Why it could
+// not be done; empty when it was.
+std::string RecordInstall(const Host& host, const std::filesystem::path& root,
+                          const InstallRecord& made, bool root_owned);
+
+// Deletes the host's record, then removes every folder install made that is
+// left empty, and the record of folders with the last host's record.
+struct Forgotten {
+  std::string report;   // a line per folder removed
+  std::string problem;  // why a record could not be written or deleted
+};
+Forgotten ForgetInstall(const Host& host, const std::filesystem::path& root, bool root_owned);
 
 // Why the host would not load the system plugin: its configuration does not
 // name it. Empty when it does, or when the host needs no list.
