@@ -9,11 +9,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ostrel::fuzz::Check;
   using namespace ostrel::setup;
-  const Invocation invocation = MakeInvocation("/opt/q/qz-ostrel-hook", "x", "/run/a.sock");
-  const std::string& kCommand = invocation.command;
   const std::string_view text = ostrel::fuzz::AsText(data, size);
   for (const ostrel::Host& host : ostrel::Hosts()) {
     if (host.setup.layout == ostrel::Layout::kScript) continue;
+    // The line depends on the host (some get a fail-open ending).
+    const Invocation invocation = MakeInvocation("/opt/q/qz-ostrel-hook", host, "/run/a.sock");
+    const std::string& kCommand = invocation.command;
     const EntryScan before = FindEntries(text, host);
     const EditResult installed = InstallEntry(text, host, invocation);
     Check(installed.problem == before.problem, "install and status read alike", text);

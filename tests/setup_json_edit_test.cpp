@@ -41,6 +41,8 @@ TEST(SetupJsonEdit, ModifySetsTheMemberInTheFilesOwnStyle) {
       // Added after the last member, with its separator and indentation.
       {R"({"a":1})", {"b"}, R"({"a":1,"b":"x"})"},
       {R"({"a": 1, "c": 3})", {"b"}, R"({"a": 1, "c": 3, "b": "x"})"},
+      // A file that writes a blank before its commas (found by the fuzzer).
+      {R"({"a": {"b":1} , "c": [1, 3]})", {"a", "d"}, R"({"a": {"b":1, "d": "x"} , "c": [1, 3]})"},
       {"{\n    \"a\": 1\n}\n", {"b"}, "{\n    \"a\": 1,\n    \"b\": \"x\"\n}\n"},
       {"{\r\n\t\"a\": 1\r\n}\r\n", {"b"}, "{\r\n\t\"a\": 1,\r\n\t\"b\": \"x\"\r\n}\r\n"},
       // The objects on the way that are missing are made.

@@ -216,7 +216,8 @@ Edit AppendItems(const Document& document, const Style& style, const JsonValue& 
       indent = LineIndent(text, last.begin);
       separator = style.eol + indent;
     } else if (existing.size() == 1) {
-      separator = style.comma.substr(1);  // the file's own separator, without its comma
+      // The file's own separator after its comma (" , " gives " ").
+      separator = style.comma.substr(style.comma.find(',') + 1);
       indent = LineIndent(text, open);
     } else {
       std::size_t from = last.begin;
