@@ -42,10 +42,10 @@ std::vector<std::string> Words(std::string_view command) {
 
 // A filter from raw bytes: its kind, its flags and count, and its sets and
 // ranges taken from what follows.
-Filter Built(std::string_view spec) {
+Filter Built(std::string_view recipe) {
   Filter filter;
-  auto byte = [&spec](std::size_t k) -> unsigned {
-    return k < spec.size() ? static_cast<unsigned char>(spec[k]) : 0;
+  auto byte = [&recipe](std::size_t k) -> unsigned {
+    return k < recipe.size() ? static_cast<unsigned char>(recipe[k]) : 0;
   };
   filter.kind = static_cast<FilterKind>(byte(0) % kKinds);
   const unsigned flags = byte(1);
@@ -58,7 +58,7 @@ Filter Built(std::string_view spec) {
   filter.all_but_last = (flags & 64) != 0;
   filter.force = (flags & 128) != 0;
   filter.count = byte(2) | (byte(3) << 8);
-  const std::string_view rest = spec.size() > 4 ? spec.substr(4) : std::string_view();
+  const std::string_view rest = recipe.size() > 4 ? recipe.substr(4) : std::string_view();
   const std::size_t half = rest.size() / 2;
   filter.set1 = std::string(rest.substr(0, half));
   filter.set2 = std::string(rest.substr(half));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filters/curl_glob.h"
+#include "filters/curl_url_words.h"
 #include "process_runner.h"
 
 namespace ostrel::filters {

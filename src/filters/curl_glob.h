@@ -14,18 +14,10 @@ namespace ostrel::filters {
 // The most URLs one argument is expanded to.
 inline constexpr std::size_t kMaxCurlGlobUrls = 64;
 
-// Which of a curl command's words curl reads as URLs (words[0] is curl): its
-// operands and the values of --url, skipping the values of options that take
-// one. `globbing` is false when -g or --globoff turns globbing off.
-struct CurlUrlWords {
-  std::vector<std::size_t> indices;
-  bool globbing = true;
-};
-CurlUrlWords FindCurlUrlWords(const std::vector<std::string>& words);
-
 // The URLs curl makes of one URL argument, in curl's order, at most
-// `max_urls` of them (the first ones). Empty when the argument holds no
-// glob, or holds one that curl rejects. Never throws.
+// `max_urls` of them (the first ones). Empty when globbing changes nothing
+// in the argument (no glob, no escape of a glob byte), or when it holds a
+// glob that curl rejects. Never throws.
 std::vector<std::string> ExpandCurlGlob(std::string_view url, std::size_t max_urls);
 
 }  // namespace ostrel::filters

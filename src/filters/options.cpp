@@ -4,28 +4,28 @@
 namespace ostrel::filters {
 namespace {
 
-// The spec a long option names, exactly or by a prefix no other shares.
-const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> specs) {
-  const OptionSpec* found = nullptr;
-  for (const OptionSpec& spec : specs) {
-    if (spec.long_name.empty() || !spec.long_name.starts_with(name)) continue;
-    if (spec.long_name == name) return &spec;
-    if (found != nullptr && found->id != spec.id) return nullptr;
-    found = &spec;
+// The rule of the long option named, exactly or by a prefix no other shares.
+const OptionRule* FindLong(std::string_view name, std::span<const OptionRule> rules) {
+  const OptionRule* found = nullptr;
+  for (const OptionRule& rule : rules) {
+    if (rule.long_name.empty() || !rule.long_name.starts_with(name)) continue;
+    if (rule.long_name == name) return &rule;
+    if (found != nullptr && found->id != rule.id) return nullptr;
+    found = &rule;
   }
   return found;
 }
 
-const OptionSpec* FindShort(char name, std::span<const OptionSpec> specs) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.short_name != 0 && spec.short_name == name) return &spec;
+const OptionRule* FindShort(char name, std::span<const OptionRule> rules) {
+  for (const OptionRule& rule : rules) {
+    if (rule.short_name != 0 && rule.short_name == name) return &rule;
   }
   return nullptr;
 }
 
 }  // namespace
 
-bool ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> specs,
+bool ScanOptions(std::span<const std::string> args, std::span<const OptionRule> rules,
                  const std::function<bool(int id, std::string_view value)>& option,
                  const std::function<bool(std::string_view operand)>& operand) {
   bool options_ended = false;
@@ -43,24 +43,24 @@ bool ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> 
       const std::size_t equals = word.find('=');
       const std::string_view name =
           word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      const OptionSpec* spec = name.empty() ? nullptr : FindLong(name, specs);
-      if (spec == nullptr) return false;
+      const OptionRule* rule = name.empty() ? nullptr : FindLong(name, rules);
+      if (rule == nullptr) return false;
       std::string_view value;
       if (equals != std::string_view::npos) {
-        if (!spec->takes_value) return false;
+        if (!rule->takes_value) return false;
         value = word.substr(equals + 1);
-      } else if (spec->takes_value) {
+      } else if (rule->takes_value) {
         if (++k >= args.size()) return false;
         value = args[k];
       }
-      if (!option(spec->id, value)) return false;
+      if (!option(rule->id, value)) return false;
       continue;
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
-      const OptionSpec* spec = FindShort(word[i], specs);
-      if (spec == nullptr) return false;
-      if (!spec->takes_value) {
-        if (!option(spec->id, {})) return false;
+      const OptionRule* rule = FindShort(word[i], rules);
+      if (rule == nullptr) return false;
+      if (!rule->takes_value) {
+        if (!option(rule->id, {})) return false;
         continue;
       }
       std::string_view value = word.substr(i + 1);
@@ -68,7 +68,7 @@ bool ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> 
         if (++k >= args.size()) return false;
         value = args[k];
       }
-      if (!option(spec->id, value)) return false;
+      if (!option(rule->id, value)) return false;
       break;
     }
   }

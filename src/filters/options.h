@@ -15,7 +15,7 @@
 // the options.
 namespace ostrel::filters {
 
-struct OptionSpec {
+struct OptionRule {
   char short_name = 0;         // 0: long only
   std::string_view long_name;  // empty: short only
   bool takes_value = false;
@@ -25,7 +25,7 @@ struct OptionSpec {
 // Calls `option` for each option found (its id and value) and `operand` for
 // each operand; each returns false to reject the command. False when an
 // option is unknown, ambiguous or lacks its value, or a callback rejects.
-bool ScanOptions(std::span<const std::string> args, std::span<const OptionSpec> specs,
+bool ScanOptions(std::span<const std::string> args, std::span<const OptionRule> rules,
                  const std::function<bool(int id, std::string_view value)>& option,
                  const std::function<bool(std::string_view operand)>& operand);
 

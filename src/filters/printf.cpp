@@ -117,7 +117,7 @@ enum class Step : std::uint8_t { kGoOn, kStop, kUnknown };
 enum class PrecisionSource : std::uint8_t { kNone, kDot, kDigits, kStar };
 
 // A conversion as the format gives it, with its * values taken.
-struct Spec {
+struct Directive {
   std::string flags;
   bool left = false;  // the '-' flag, or a negative * width
   std::optional<long long> width;
@@ -169,65 +169,67 @@ class Printer {
 
   // The conversion whose '%' is at `i`; `i` is left on its last byte.
   Step Conversion(std::string_view format, std::size_t& i) {
-    Spec spec;
+    Directive directive;
     ++i;
     while (i < format.size() && kFlags.find(format[i]) != std::string_view::npos) {
-      spec.flags += format[i];
-      spec.left = spec.left || format[i] == '-';
+      directive.flags += format[i];
+      directive.left = directive.left || format[i] == '-';
       ++i;
     }
     if (i < format.size() && format[i] == '*') {
       ++i;
-      spec.width = StarValue();
+      directive.width = StarValue();
     } else if (i < format.size() && ascii::IsDigit(format[i])) {
-      spec.width = DigitsValue(format, i);
+      directive.width = DigitsValue(format, i);
     }
     if (i < format.size() && format[i] == '.') {
       ++i;
       if (i < format.size() && format[i] == '*') {
         ++i;
-        spec.precision_source = PrecisionSource::kStar;
+        directive.precision_source = PrecisionSource::kStar;
         const long long value = StarValue();
-        if (value >= 0) spec.precision = value;
+        if (value >= 0) directive.precision = value;
       } else if (i < format.size() && format[i] == '-') {
         return Step::kUnknown;  // left to the C library, read in ways of its own
       } else {
-        spec.precision_source = i < format.size() && ascii::IsDigit(format[i])
-                                    ? PrecisionSource::kDigits
-                                    : PrecisionSource::kDot;
-        spec.precision = DigitsValue(format, i);
+        directive.precision_source = i < format.size() && ascii::IsDigit(format[i])
+                                         ? PrecisionSource::kDigits
+                                         : PrecisionSource::kDot;
+        directive.precision = DigitsValue(format, i);
       }
     }
     while (i < format.size() && kLengthModifiers.find(format[i]) != std::string_view::npos) ++i;
     if (i >= format.size()) return Step::kStop;  // missing format character
-    spec.conversion = format[i];
-    if (spec.width && *spec.width < 0) {
-      spec.left = true;
-      spec.flags += '-';
-      spec.width = -*spec.width;
+    directive.conversion = format[i];
+    if (directive.width && *directive.width < 0) {
+      directive.left = true;
+      directive.flags += '-';
+      directive.width = -*directive.width;
     }
-    if (spec.width && *spec.width > static_cast<long long>(max_bytes_)) return Step::kUnknown;
-    if (spec.precision && *spec.precision > INT_MAX) return Step::kUnknown;
-    return Convert(spec);
+    if (directive.width && *directive.width > static_cast<long long>(max_bytes_))
+      return Step::kUnknown;
+    if (directive.precision && *directive.precision > INT_MAX) return Step::kUnknown;
+    return Convert(directive);
   }
 
-  Step Convert(const Spec& spec) {
-    const char conversion = spec.conversion;
+  Step Convert(const Directive& directive) {
+    const char conversion = directive.conversion;
     if (kUnmodelledConversions.find(conversion) != std::string_view::npos) return Step::kUnknown;
-    if (conversion == 's') return Formatted(spec, NextString().data(), ClampedPrecision(spec));
-    if (conversion == 'c') return Formatted(spec, NextChar(), std::nullopt);
-    if (conversion == 'b') return Expanded(spec);
-    if (conversion == 'q') return Padded(spec, BashQuoted(NextString()));
+    if (conversion == 's')
+      return Formatted(directive, NextString().data(), ClampedPrecision(directive));
+    if (conversion == 'c') return Formatted(directive, NextChar(), std::nullopt);
+    if (conversion == 'b') return Expanded(directive);
+    if (conversion == 'q') return Padded(directive, BashQuoted(NextString()));
     if (conversion == 'Q') {
       // bash 5.2 cuts the word to a precision in digits before quoting it,
       // takes a * precision's argument and leaves it unused, and cuts the
       // quoted word to nothing at a '.' alone, as for %q.
       std::string_view word = NextString();
-      Spec quoted = spec;
-      if (spec.precision_source == PrecisionSource::kDigits ||
-          spec.precision_source == PrecisionSource::kStar) {
-        if (spec.precision_source == PrecisionSource::kDigits) {
-          word = word.substr(0, static_cast<std::size_t>(*spec.precision));
+      Directive quoted = directive;
+      if (directive.precision_source == PrecisionSource::kDigits ||
+          directive.precision_source == PrecisionSource::kStar) {
+        if (directive.precision_source == PrecisionSource::kDigits) {
+          word = word.substr(0, static_cast<std::size_t>(*directive.precision));
         }
         quoted.precision.reset();
       }
@@ -237,37 +239,37 @@ class Printer {
       const std::string_view name = NextString();
       return name.empty() || IsIdentifier(name) ? Step::kGoOn : Step::kStop;
     }
-    if (spec.precision && *spec.precision > static_cast<long long>(max_bytes_)) {
+    if (directive.precision && *directive.precision > static_cast<long long>(max_bytes_)) {
       return Step::kUnknown;
     }
     if (kSignedConversions.find(conversion) != std::string_view::npos) {
-      return Formatted(spec, NextSigned(), spec.precision);
+      return Formatted(directive, NextSigned(), directive.precision);
     }
     if (kUnsignedConversions.find(conversion) != std::string_view::npos) {
-      return Formatted(spec, NextUnsigned(), spec.precision);
+      return Formatted(directive, NextUnsigned(), directive.precision);
     }
     return Step::kStop;  // an invalid format character
   }
 
   // A string's precision past its length changes nothing, so a large one is
   // brought down to what the bound allows.
-  std::optional<long long> ClampedPrecision(const Spec& spec) const {
-    if (!spec.precision) return std::nullopt;
+  std::optional<long long> ClampedPrecision(const Directive& directive) const {
+    if (!directive.precision) return std::nullopt;
     const auto most = static_cast<long long>(max_bytes_) + 1;
-    return *spec.precision > most ? most : *spec.precision;
+    return *directive.precision > most ? most : *directive.precision;
   }
 
   template <typename Value>
-  Step Formatted(const Spec& spec, Value value, std::optional<long long> precision) {
+  Step Formatted(const Directive& directive, Value value, std::optional<long long> precision) {
     std::string c_format = "%";
-    c_format += spec.flags;
+    c_format += directive.flags;
     c_format += '*';
     if (precision) c_format += ".*";
     if constexpr (std::is_same_v<Value, std::intmax_t> || std::is_same_v<Value, std::uintmax_t>) {
       c_format += 'j';
     }
-    c_format += spec.conversion;
-    const int width = static_cast<int>(spec.width.value_or(0));
+    c_format += directive.conversion;
+    const int width = static_cast<int>(directive.width.value_or(0));
     const int digits = static_cast<int>(precision.value_or(0));
     auto print = [&](char* buffer, std::size_t size) {
       return precision ? std::snprintf(buffer, size, c_format.c_str(), width, digits, value)
@@ -286,7 +288,7 @@ class Printer {
 
   // %b: the argument's escapes expanded, then padded and cut by hand, as
   // bash does, since the expansion may hold NUL bytes.
-  Step Expanded(const Spec& spec) {
+  Step Expanded(const Directive& directive) {
     const std::string_view argument = NextString();
     std::string expanded;
     bool stop = false;
@@ -307,20 +309,20 @@ class Printer {
       expanded += escape.bytes;
       i += escape.consumed;
     }
-    const Step step = Padded(spec, expanded);
+    const Step step = Padded(directive, expanded);
     return step == Step::kGoOn && stop ? Step::kStop : step;
   }
 
   // Text cut to the precision and padded with blanks to the width, by
   // hand, as bash prints %b and %q.
-  Step Padded(const Spec& spec, std::string_view text) {
-    if (spec.precision && static_cast<std::size_t>(*spec.precision) < text.size()) {
-      text = text.substr(0, static_cast<std::size_t>(*spec.precision));
+  Step Padded(const Directive& directive, std::string_view text) {
+    if (directive.precision && static_cast<std::size_t>(*directive.precision) < text.size()) {
+      text = text.substr(0, static_cast<std::size_t>(*directive.precision));
     }
-    const std::size_t width = static_cast<std::size_t>(spec.width.value_or(0));
+    const std::size_t width = static_cast<std::size_t>(directive.width.value_or(0));
     const std::string padding(width > text.size() ? width - text.size() : 0, ' ');
-    if (!Emit(spec.left ? std::string_view() : padding) || !Emit(text) ||
-        !Emit(spec.left ? padding : std::string_view())) {
+    if (!Emit(directive.left ? std::string_view() : padding) || !Emit(text) ||
+        !Emit(directive.left ? padding : std::string_view())) {
       return Step::kUnknown;
     }
     return Step::kGoOn;

@@ -41,10 +41,10 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-std::optional<Filter> Scanned(Filter filter, Args args, std::span<const OptionSpec> specs,
+std::optional<Filter> Scanned(Filter filter, Args args, std::span<const OptionRule> rules,
                               const std::function<bool(Filter&, int, std::string_view)>& option) {
   const bool ok = ScanOptions(
-      args, specs, [&](int id, std::string_view value) { return option(filter, id, value); },
+      args, rules, [&](int id, std::string_view value) { return option(filter, id, value); },
       StandardInputOnly);
   if (!ok) return std::nullopt;
   return filter;
@@ -58,7 +58,7 @@ std::optional<Filter> Cat(Args args) {
 // base64 and base32 decode only with -d; -w sets the width of encoded
 // lines, which decoding leaves alone.
 enum BaseOption : int { kDecode, kIgnoreGarbage, kWrap };
-constexpr std::array<OptionSpec, 4> kBaseOptions = {{
+constexpr std::array<OptionRule, 4> kBaseOptions = {{
     {'d', "decode", false, kDecode},
     {'D', "", false, kDecode},  // the decode option of BSD's base64
     {'i', "ignore-garbage", false, kIgnoreGarbage},
@@ -129,7 +129,7 @@ std::optional<Filter> Xxd(Args args) {
 }
 
 enum TrOption : int { kComplement, kDelete, kSqueeze };
-constexpr std::array<OptionSpec, 4> kTrOptions = {{
+constexpr std::array<OptionRule, 4> kTrOptions = {{
     {'c', "complement", false, kComplement},
     {'C', "", false, kComplement},  // the same as -c where a byte is a character
     {'d', "delete", false, kDelete},
@@ -205,7 +205,7 @@ std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> CutList(std:
 }
 
 enum CutOption : int { kBytes, kCharacters, kCutComplement, kNoSplit };
-constexpr std::array<OptionSpec, 4> kCutOptions = {{
+constexpr std::array<OptionRule, 4> kCutOptions = {{
     {'b', "bytes", true, kBytes},
     {'c', "characters", true, kCharacters},
     {0, "complement", false, kCutComplement},
@@ -231,7 +231,7 @@ std::optional<Filter> Cut(Args args) {
 // one (head -N: all but the last N; tail +N: from the Nth on), and the old
 // form -N for -n N as the first word.
 enum SliceOption : int { kSliceBytes, kSliceLines, kQuiet };
-constexpr std::array<OptionSpec, 4> kSliceOptions = {{
+constexpr std::array<OptionRule, 4> kSliceOptions = {{
     {'c', "bytes", true, kSliceBytes},
     {'n', "lines", true, kSliceLines},
     {'q', "quiet", false, kQuiet},
@@ -273,7 +273,7 @@ std::optional<Filter> Tail(Args args) { return Slice(FilterKind::kTail, args); }
 // options that change nothing on a pipe are taken; -c is what a pipe does
 // anyway.
 enum DecompressOption : int { kDecompress, kStdout, kForce, kHarmless };
-constexpr std::array<OptionSpec, 10> kGzipOptions = {{
+constexpr std::array<OptionRule, 10> kGzipOptions = {{
     {'d', "decompress", false, kDecompress},
     {0, "uncompress", false, kDecompress},
     {'c', "stdout", false, kStdout},
@@ -285,7 +285,7 @@ constexpr std::array<OptionSpec, 10> kGzipOptions = {{
     {'n', "no-name", false, kHarmless},
     {'N', "name", false, kHarmless},
 }};
-constexpr std::array<OptionSpec, 6> kBzip2Options = {{
+constexpr std::array<OptionRule, 6> kBzip2Options = {{
     {'d', "decompress", false, kDecompress},
     {'c', "stdout", false, kStdout},
     {'q', "quiet", false, kHarmless},
@@ -294,10 +294,10 @@ constexpr std::array<OptionSpec, 6> kBzip2Options = {{
     {'s', "small", false, kHarmless},
 }};
 
-std::optional<Filter> Decompressor(FilterKind kind, std::span<const OptionSpec> specs,
+std::optional<Filter> Decompressor(FilterKind kind, std::span<const OptionRule> rules,
                                    bool decompressing, Args args) {
   std::optional<Filter> filter =
-      Scanned(OfKind(kind), args, specs, [&decompressing](Filter& f, int id, std::string_view) {
+      Scanned(OfKind(kind), args, rules, [&decompressing](Filter& f, int id, std::string_view) {
         if (id == kDecompress) decompressing = true;
         if (id == kForce) f.force = true;
         return true;

@@ -63,7 +63,7 @@ enum class Field {
 
 // One option: its name, what it sets, its value as the help shows it (empty
 // for a switch), what it does and the commands that accept it.
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   Field field;
   std::string_view value;
@@ -74,7 +74,7 @@ struct OptionSpec {
   bool test;
 };
 
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionRule, 12> kOptions = {{
     {"--host", Field::kHost, "<host>",
      "the agent host, or all (status: only this one; default all)", true, true, true, true},
     {"--endpoint", Field::kEndpoint, "<socket-path>",
@@ -102,7 +102,7 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
      false, false, true, true},
 }};
 
-bool Accepts(const OptionSpec& option, Command command) {
+bool Accepts(const OptionRule& option, Command command) {
   switch (command) {
     case Command::kInstall:
       return option.install;
@@ -226,10 +226,10 @@ constexpr std::string_view kExitStatusHelp =
     "expected; 2 a usage error\n";
 
 // The options every command and the program itself take, for the help.
-constexpr OptionSpec kHelpSpec{"-h, --help", Field::kHost, "",    "print this help",
-                               false,        false,        false, false};
-constexpr OptionSpec kVersionSpec{"--version", Field::kHost, "",    "print the version",
-                                  false,       false,        false, false};
+constexpr OptionRule kHelpOption{"-h, --help", Field::kHost, "",    "print this help",
+                                 false,        false,        false, false};
+constexpr OptionRule kVersionOption{"--version", Field::kHost, "",    "print the version",
+                                    false,       false,        false, false};
 
 const CommandHelp& HelpOf(Command command) {
   for (const CommandHelp& entry : kCommandHelp) {
@@ -262,7 +262,7 @@ std::string Synopsis(Command command) {
 }
 
 // "  --host <host>   the agent host", a line of the help.
-std::string OptionLine(const OptionSpec& option) {
+std::string OptionLine(const OptionRule& option) {
   std::string line(2, ' ');
   line.append(option.name);
   if (!option.value.empty()) line.append(" ").append(option.value);
@@ -287,10 +287,10 @@ std::string HelpText(std::optional<Command> command) {
     const CommandHelp& entry = HelpOf(*command);
     text.append("usage: ").append(cmdline::kSetupProgram).append(" ");
     text.append(Synopsis(*command)).append("\n\n").append(entry.summary).append("\n\noptions:\n");
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionRule& option : kOptions) {
       if (Accepts(option, *command)) text += OptionLine(option);
     }
-    text += OptionLine(kHelpSpec);
+    text += OptionLine(kHelpOption);
     return text.append("hosts: ").append(HostNames()).append("\n").append(kExitStatusHelp);
   }
   text = UsageText() + "\ncommands:\n";
@@ -299,9 +299,9 @@ std::string HelpText(std::optional<Command> command) {
     text.append(entry.summary).append("\n");
   }
   text += "\noptions:\n";
-  for (const OptionSpec& option : kOptions) text += OptionLine(option);
-  text += OptionLine(kHelpSpec);
-  text += OptionLine(kVersionSpec);
+  for (const OptionRule& option : kOptions) text += OptionLine(option);
+  text += OptionLine(kHelpOption);
+  text += OptionLine(kVersionOption);
   text.append("\n")
       .append(cmdline::kSetupProgram)
       .append(" <command> --help shows a command's options.\n");
@@ -340,8 +340,8 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
       options.command = Command::kHelp;
       return {options, {}};
     }
-    const OptionSpec* option = nullptr;
-    for (const OptionSpec& entry : kOptions) {
+    const OptionRule* option = nullptr;
+    for (const OptionRule& entry : kOptions) {
       if (entry.name == name) option = &entry;
     }
     if (option == nullptr || !Accepts(*option, options.command)) {

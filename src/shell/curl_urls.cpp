@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "filters/curl_glob.h"
+#include "filters/curl_url_words.h"
 #include "shell/command_names.h"
 #include "text/path_name.h"
 
