@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: Apache-2.0
+// The hosts' bypass flags, variables and switch files, as each host's real
+// program was seen to honour them (the versions are in docs/deploy.md).
+#include <algorithm>
+#include <array>
+
+#include "host/switches.h"
+
+namespace ostrel {
+namespace {
+
+// The project's and the user's variables file: Gemini CLI and Qwen Code read
+// a `.env` of the working folder (or the nearest folder above it) and one in
+// their own user folder.
+constexpr SwitchFile kProjectEnvironment = {.path = ".env", .kind = SwitchFileKind::kEnvironment};
+
+constexpr auto kGeminiPrograms = std::to_array<std::string_view>({"gemini"});
+constexpr auto kGeminiVariables = std::to_array<BypassVariable>({
+    {.name = "GEMINI_CLI_TRUST_WORKSPACE", .off = "false"},
+    {.name = "GEMINI_RESTRICTED_MODE", .off = "true"},
+});
+constexpr auto kGeminiFiles = std::to_array<SwitchFile>({
+    {.path = ".gemini/trustedFolders.json",
+     .kind = SwitchFileKind::kTrustedFolders,
+     .off = "DO_NOT_TRUST"},
+    kProjectEnvironment,
+    {.path = ".gemini/.env", .kind = SwitchFileKind::kEnvironment},
+});
+
+constexpr auto kQwenPrograms = std::to_array<std::string_view>({"qwen"});
+constexpr auto kQwenFlags =
+    std::to_array<BypassFlag>({{.flag = "--bare"}, {.flag = "--safe-mode"}});
+constexpr auto kQwenVariables = std::to_array<BypassVariable>({
+    {.name = "QWEN_CODE_SIMPLE"},
+    {.name = "QWEN_CODE_SAFE_MODE"},
+});
+// Qwen's settings also take variables in their "env" block, and an
+// executable sandbox whose network is open runs commands where the hook does
+// not see them.
+constexpr auto kQwenFiles = std::to_array<SwitchFile>({
+    kProjectEnvironment,
+    {.path = ".qwen/.env", .kind = SwitchFileKind::kEnvironment},
+    {.path = ".qwen/settings.json",
+     .kind = SwitchFileKind::kSettings,
+     .member = "network",
+     .off = "\"open\""},
+});
+
+constexpr auto kCodexPrograms = std::to_array<std::string_view>({"codex"});
+constexpr auto kCodexFlags = std::to_array<BypassFlag>({
+    {.flag = "-c", .mentions = "codex_hooks", .off = "false"},
+    {.flag = "--config", .mentions = "codex_hooks", .off = "false"},
+    {.flag = "--disable", .mentions = "codex_hooks"},
+});
+// CODEX_HOME names the folder Codex reads its configuration from instead.
+constexpr auto kCodexVariables = std::to_array<BypassVariable>({{.name = "CODEX_HOME"}});
+
+constexpr auto kDroidPrograms = std::to_array<std::string_view>({"droid"});
+// `droid exec --settings FILE` and the variable read settings of the caller's
+// choosing, which may turn hooks off.
+constexpr auto kDroidFlags = std::to_array<BypassFlag>({{.flag = "--settings"}});
+constexpr auto kDroidVariables =
+    std::to_array<BypassVariable>({{.name = "FACTORY_RUNTIME_SETTINGS_PATH"}});
+
+constexpr auto kOpenCodePrograms = std::to_array<std::string_view>({"opencode"});
+constexpr auto kPureFlags = std::to_array<BypassFlag>({{.flag = "--pure"}});
+// The test variable names a managed folder in place of the system one.
+constexpr auto kOpenCodeVariables = std::to_array<BypassVariable>({
+    {.name = "OPENCODE_PURE"},
+    {.name = "OPENCODE_TEST_MANAGED_CONFIG_DIR"},
+});
+
+constexpr auto kKiloPrograms = std::to_array<std::string_view>({"kilo", "kilocode"});
+constexpr auto kKiloVariables = std::to_array<BypassVariable>({
+    {.name = "KILO_PURE"},
+    {.name = "KILO_TEST_MANAGED_CONFIG_DIR"},
+});
+
+constexpr auto kSwitches = std::to_array<HostSwitches>({
+    {.host = "gemini",
+     .programs = kGeminiPrograms,
+     .variables = kGeminiVariables,
+     .files = kGeminiFiles},
+    {.host = "qwen",
+     .programs = kQwenPrograms,
+     .flags = kQwenFlags,
+     .variables = kQwenVariables,
+     .files = kQwenFiles},
+    {.host = "codex",
+     .programs = kCodexPrograms,
+     .flags = kCodexFlags,
+     .variables = kCodexVariables},
+    {.host = "droid",
+     .programs = kDroidPrograms,
+     .flags = kDroidFlags,
+     .variables = kDroidVariables},
+    {.host = "opencode",
+     .programs = kOpenCodePrograms,
+     .flags = kPureFlags,
+     .variables = kOpenCodeVariables},
+    {.host = "kilo", .programs = kKiloPrograms, .flags = kPureFlags, .variables = kKiloVariables},
+});
+
+}  // namespace
+
+std::span<const HostSwitches> AllHostSwitches() { return kSwitches; }
+
+const HostSwitches* FindHostSwitches(std::string_view host) {
+  const auto* row = std::find_if(kSwitches.begin(), kSwitches.end(),
+                                 [host](const HostSwitches& s) { return s.host == host; });
+  return row == kSwitches.end() ? nullptr : row;
+}
+
+}  // namespace ostrel

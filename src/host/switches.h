@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: Apache-2.0
+#ifndef OSTREL_HOST_SWITCHES_H_
+#define OSTREL_HOST_SWITCHES_H_
+
+#include <span>
+#include <string_view>
+
+// The ways an agent, or anyone with the user's rights, can turn a host's
+// hooks off beside the switches the host table already names (SetupRules'
+// off_switch and hooks_config, SystemLayer's user_switch) and the hook's
+// registration files themselves: the flags and variables that start a host's
+// program without its hooks, and the files other than the registration's whose
+// content can switch them off. One row per host, beside the host table; the
+// hook refuses tool calls that would use them, qz-ostrel-setup's status
+// reports the ones that live in files or the environment, and docs/deploy.md
+// lists them with the version each was seen in.
+namespace ostrel {
+
+// A flag that starts the host's program without its hooks. With a `mentions`
+// text the flag bypasses only when its value holds that text (and, with an
+// `off` text, that one too, after it): Codex's `-c features.codex_hooks=false`.
+struct BypassFlag {
+  std::string_view flag;
+  std::string_view mentions = {};
+  std::string_view off = {};
+};
+
+// A variable that turns the host's hooks off, or points the host at files of
+// the caller's choosing. With an `off` text only that value (letter case
+// ignored) turns them off; without one any value does.
+struct BypassVariable {
+  std::string_view name;
+  std::string_view off = {};
+};
+
+// What a switch file holds.
+enum class SwitchFileKind {
+  kTrustedFolders,  // a folder marked with `off` is untrusted: its hooks and settings are skipped
+  kEnvironment,     // variable assignments, read into the host's environment
+  kSettings,        // a setting whose value `off` under `member` turns protection off
+};
+
+// A file whose content can turn the host's protection off. `path` is under
+// the user's home or a project folder ("~/" and "./" left out); a path
+// without a folder (".env") is a file of that name in any folder the host
+// reads it from.
+struct SwitchFile {
+  std::string_view path;
+  SwitchFileKind kind;
+  std::string_view member = {};  // kSettings: the member that holds the switch
+  std::string_view off = {};     // the value, as the file writes it, that turns protection off
+};
+
+struct HostSwitches {
+  std::string_view host;                            // the host table's id
+  std::span<const std::string_view> programs = {};  // the names its program is started by
+  std::span<const BypassFlag> flags = {};
+  std::span<const BypassVariable> variables = {};
+  std::span<const SwitchFile> files = {};
+};
+
+// Every host with switches of this kind, in the host table's order.
+std::span<const HostSwitches> AllHostSwitches();
+
+// The row of the host with this id; nullptr when it has none.
+const HostSwitches* FindHostSwitches(std::string_view host);
+
+}  // namespace ostrel
+
+#endif  // OSTREL_HOST_SWITCHES_H_
