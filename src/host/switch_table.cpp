@@ -27,6 +27,22 @@ constexpr auto kGeminiFiles = std::to_array<SwitchFile>({
     {.path = ".gemini/.env", .kind = SwitchFileKind::kEnvironment},
 });
 
+// Folder trust turned off makes every folder trusted, so no mark can untrust
+// one; the variables excluded are not read from a project's `.env` (the
+// user's own `.env` and the real environment still count).
+constexpr auto kGeminiLocks = std::to_array<SystemLock>({
+    {.file = "settings.json",
+     .object = "security.folderTrust",
+     .member = "enabled",
+     .value = "false",
+     .holds = LockHolds::kTrustedFolders},
+    {.file = "settings.json",
+     .object = "advanced",
+     .member = "excludedEnvVars",
+     .variables = true,
+     .holds = LockHolds::kProjectEnvironment},
+});
+
 constexpr auto kQwenPrograms = std::to_array<std::string_view>({"qwen"});
 constexpr auto kQwenFlags =
     std::to_array<BypassFlag>({{.flag = "--bare"}, {.flag = "--safe-mode"}});
@@ -55,12 +71,27 @@ constexpr auto kCodexFlags = std::to_array<BypassFlag>({
 // CODEX_HOME names the folder Codex reads its configuration from instead.
 constexpr auto kCodexVariables = std::to_array<BypassVariable>({{.name = "CODEX_HOME"}});
 
+// Codex holds its requirements against every other layer, flags included.
+constexpr auto kCodexLocks = std::to_array<SystemLock>({
+    {.file = "requirements.toml",
+     .object = "features",
+     .member = "codex_hooks",
+     .value = "true",
+     .toml = true},
+});
+
 constexpr auto kDroidPrograms = std::to_array<std::string_view>({"droid"});
 // `droid exec --settings FILE` and the variable read settings of the caller's
 // choosing, which may turn hooks off.
 constexpr auto kDroidFlags = std::to_array<BypassFlag>({{.flag = "--settings"}});
 constexpr auto kDroidVariables =
     std::to_array<BypassVariable>({{.name = "FACTORY_RUNTIME_SETTINGS_PATH"}});
+
+// The organisation's settings win over the project's, the user's and those
+// given per run; the users' own hooks keep running.
+constexpr auto kDroidLocks = std::to_array<SystemLock>({
+    {.file = "settings.json", .object = "hooks", .member = "hooksDisabled", .value = "false"},
+});
 
 constexpr auto kOpenCodePrograms = std::to_array<std::string_view>({"opencode"});
 constexpr auto kPureFlags = std::to_array<BypassFlag>({{.flag = "--pure"}});

@@ -51,12 +51,36 @@ struct SwitchFile {
   std::string_view off = {};     // the value, as the file writes it, that turns protection off
 };
 
+// What a lock in the host's system layer holds against.
+enum class LockHolds {
+  kEverySwitch,         // every switch and bypass of the host's row
+  kTrustedFolders,      // the trusted-folders file's marks
+  kProjectEnvironment,  // the variables of a `.env` in the project, not the user's own
+};
+
+// A setting that qz-ostrel-setup writes in the host's system file, where the
+// host lets it win over the users' switches. The setting is `object`.`member`
+// (`object` a dotted path of JSON objects, or a TOML [table]) set to `value`,
+// as the file writes it; with `variables` set, `member` is a list to which
+// the names of the host's bypass variables are added, keeping its other
+// items.
+struct SystemLock {
+  std::string_view file;  // in the host's system folder
+  std::string_view object;
+  std::string_view member;
+  std::string_view value = {};
+  bool toml = false;
+  bool variables = false;
+  LockHolds holds = LockHolds::kEverySwitch;
+};
+
 struct HostSwitches {
   std::string_view host;                            // the host table's id
   std::span<const std::string_view> programs = {};  // the names its program is started by
   std::span<const BypassFlag> flags = {};
   std::span<const BypassVariable> variables = {};
   std::span<const SwitchFile> files = {};
+  std::span<const SystemLock> locks = {};
 };
 
 // Every host with switches of this kind, in the host table's order.
