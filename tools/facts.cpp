@@ -8,6 +8,8 @@
 //   qz-ostrel-facts fail-open-prefix
 //       the start of every line the hook writes on standard error but its
 //       usage line (it ends in a blank)
+//   qz-ostrel-facts tamper-message
+//       the deny decision's message for a call that would turn protection off
 //
 // Each is printed with a newline after it.
 
@@ -24,7 +26,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: qz-ostrel-facts command-line <hook> <agent> <endpoint> | fail-open-prefix\n";
+    "usage: qz-ostrel-facts command-line <hook> <agent> <endpoint> | fail-open-prefix | "
+    "tamper-message\n";
 
 int Run(std::span<char* const> args) {
   const std::string_view fact = args.empty() ? std::string_view() : args[0];
@@ -37,6 +40,10 @@ int Run(std::span<char* const> args) {
   }
   if (fact == "fail-open-prefix" && args.size() == 1) {
     std::cout << check::kMessagePrefix << '\n';
+    return 0;
+  }
+  if (fact == "tamper-message" && args.size() == 1) {
+    std::cout << check::kTamperMessage << '\n';
     return 0;
   }
   std::cerr << kUsage;
