@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_text.h"
@@ -42,19 +43,43 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
   const std::string gemini_before = "{\n  // the site's own\n  \"ui\": {\"theme\": \"dark\"}\n}\n";
   fs::create_directories(root / "etc/gemini-cli");
   std::ofstream(root / "etc/gemini-cli/settings.json") << gemini_before;
+  const fs::path gemini = root / "etc/gemini-cli/settings.json";
   const struct {
     std::string host;
     fs::path file;
     std::string shape;        // a piece of what install writes
     bool file_goes;           // remove deletes the file (a drop-in, or a file install created)
     std::string ending = {};  // after the hook's options: Gemini refuses a call when it is gone
+    std::vector<std::pair<std::string, fs::path>> locks = {};  // each lock and its file
   } cases[] = {
       {"claude", root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json",
        "{\n  \"hooks\": {\n    \"PreToolUse\"", true},
-      {"gemini", root / "etc/gemini-cli/settings.json", "\"BeforeTool\"", false, " || true"},
-      {"qwen", root / "etc/qwen-code/settings.json", "\"PreToolUse\"", false},
-      {"codex", root / "etc/codex/hooks.json", "\"timeout\": 30", false},
-      {"droid", root / "etc/factory/settings.json", "{\n  \"hooks\": {\n    \"PreToolUse\"", false},
+      {"gemini",
+       gemini,
+       "\"BeforeTool\"",
+       false,
+       " || true",
+       {{"hooksConfig.enabled", gemini},
+        {"security.folderTrust.enabled", gemini},
+        {"advanced.excludedEnvVars", gemini}}},
+      {"qwen",
+       root / "etc/qwen-code/settings.json",
+       "\"PreToolUse\"",
+       false,
+       {},
+       {{"disableAllHooks", root / "etc/qwen-code/settings.json"}}},
+      {"codex",
+       root / "etc/codex/hooks.json",
+       "\"timeout\": 30",
+       false,
+       {},
+       {{"features.codex_hooks", root / "etc/codex/requirements.toml"}}},
+      {"droid",
+       root / "etc/factory/settings.json",
+       "{\n  \"hooks\": {\n    \"PreToolUse\"",
+       false,
+       {},
+       {{"hooks.hooksDisabled", root / "etc/factory/settings.json"}}},
   };
   const mode_t mask = umask(077);
   for (const auto& c : cases) {
@@ -72,9 +97,15 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
                                               "/usr/bin/qz-ostrel-hook"};
     const std::string command =
         "/usr/bin/qz-ostrel-hook --agent " + c.host + " --endpoint " + socket + c.ending;
+    std::string locked;
+    std::string in_place;
+    for (const auto& [lock, file] : c.locks) {
+      locked += "locked: " + lock + " in " + file.string() + "\n";
+      in_place += "lock " + lock + " in place, nothing to change: " + file.string() + "\n";
+    }
     const ProcessResult installed = home.Run(install);
     EXPECT_EQ(installed.status, 0) << installed.err;
-    EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n");
+    EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n" + locked);
     EXPECT_NE(FileText(c.file).find(c.shape), std::string::npos) << FileText(c.file);
     EXPECT_NE(FileText(c.file).find(command), std::string::npos);
     struct stat info {};
@@ -85,7 +116,8 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
 
     const ProcessResult again = home.Run(install);
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "already installed, nothing to change: " + c.file.string() + "\n");
+    EXPECT_EQ(again.out,
+              "already installed, nothing to change: " + c.file.string() + "\n" + in_place);
 
     const ProcessResult status =
         home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
@@ -181,7 +213,8 @@ TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
 }
 
 // status says when the user's own file turns the system hook off: Qwen
-// Code's settings.json, Codex's config.toml.
+// Code's settings.json, Codex's config.toml; installed without the locks, as
+// with them the host runs the system hook whatever the user's file says.
 TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
   const struct {
     std::string host;
@@ -201,19 +234,35 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
     const fs::path root = home.dir.path() / "image";
     fs::create_directories(root / "usr/bin");
     fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
-    ASSERT_EQ(home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
-                        "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
-                  .status,
-              0);
+    std::vector<std::string> install = {"install",
+                                        "--host",
+                                        c.host,
+                                        "--scope",
+                                        "system",
+                                        "--root",
+                                        root.string(),
+                                        "--endpoint",
+                                        "/run/agent.sock",
+                                        "--hook",
+                                        "/usr/bin/qz-ostrel-hook"};
+    install.push_back("--no-lock");
+    ASSERT_EQ(home.Run(install).status, 0);
     const fs::path file = home.dir.path() / c.file;
     fs::create_directories(file.parent_path());
     std::ofstream(file) << c.text;
-    const ProcessResult status =
-        home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
-    EXPECT_NE(status.out.find("inactive: turned off for this user: " + file.string() + ": " +
-                              c.reason + "\n"),
+    const std::vector<std::string> status = {"status", "--host",      c.host,
+                                             "--root", root.string(), "--verbose"};
+    const ProcessResult unlocked = home.Run(status);
+    EXPECT_NE(unlocked.out.find("inactive: turned off for this user: " + file.string() + ": " +
+                                c.reason + "\n"),
               std::string::npos)
-        << status.out;
+        << unlocked.out;
+
+    install.pop_back();
+    ASSERT_EQ(home.Run(install).status, 0);
+    const ProcessResult locked = home.Run(status);
+    EXPECT_EQ(locked.out.find("turned off"), std::string::npos) << locked.out;
+    EXPECT_NE(locked.out.find(": in place ("), std::string::npos) << locked.out;
   }
 }
 
