@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,112 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
     }
   }
   umask(mask);
+}
+
+// The locks beside the registration, in an administrator's files: written
+// keeping their comments, members and list items, shown by status, left out
+// with --no-lock and written by a later install, and taken out by remove to
+// the byte; a TOML file that cannot be edited soundly is refused untouched.
+TEST(SetupProcess, SystemLocksUnderRoot) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const fs::path gemini = root / "etc/gemini-cli/settings.json";
+  const fs::path requirements = root / "etc/codex/requirements.toml";
+  const fs::path droid = root / "etc/factory/settings.json";
+  const std::string gemini_before =
+      "{\n  // the site's own\n  \"security\": {\"folderTrust\": {\"enabled\": true}},\n"
+      "  \"advanced\": {\"excludedEnvVars\": [\"FOO\"]}\n}\n";
+  const std::string requirements_before = "# the site's\nallowed_approval_policies = [\"never\"]\n";
+  fs::create_directories(gemini.parent_path());
+  fs::create_directories(requirements.parent_path());
+  std::ofstream(gemini) << gemini_before;
+  std::ofstream(requirements) << requirements_before;
+  auto run = [&](const std::string& command, const std::string& host,
+                 std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {command,  "--host", host,         "--scope",
+                                     "system", "--root", root.string()};
+    if (command == "install") {
+      for (const char* arg :
+           {"--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"}) {
+        args.emplace_back(arg);
+      }
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return home.Run(args);
+  };
+
+  const ProcessResult dry = run("install", "gemini", {"--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("-  \"security\": {\"folderTrust\": {\"enabled\": true}},\n"
+                         "+  \"security\": {\"folderTrust\": {\"enabled\": false}},\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(FileText(gemini), gemini_before);
+
+  const ProcessResult installed = run("install", "gemini", {"--json"});
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_NE(installed.out.find("\"locks\": [\n        \"hooksConfig.enabled\",\n        "
+                               "\"security.folderTrust.enabled\",\n        "
+                               "\"advanced.excludedEnvVars\"\n      ]"),
+            std::string::npos)
+      << installed.out;
+  const std::string gemini_locked = FileText(gemini);
+  EXPECT_EQ(gemini_locked.substr(0, gemini_locked.find("  \"hooks\"")),
+            "{\n  // the site's own\n  \"security\": {\"folderTrust\": {\"enabled\": false}},\n"
+            "  \"advanced\": {\"excludedEnvVars\": [\"FOO\", \"GEMINI_CLI_TRUST_WORKSPACE\", "
+            "\"GEMINI_RESTRICTED_MODE\"]},\n");
+  EXPECT_EQ(run("install", "codex").status, 0);
+  EXPECT_EQ(FileText(requirements), requirements_before + "\n[features]\ncodex_hooks = true\n");
+
+  const ProcessResult unlocked = run("install", "droid", {"--no-lock"});
+  EXPECT_EQ(unlocked.status, 0) << unlocked.err;
+  EXPECT_EQ(FileText(droid).find("hooksDisabled"), std::string::npos);
+  const ProcessResult status = home.Run({"status", "--scope", "system", "--root", root.string()});
+  // A table row: its label, its file (under HOME, written with ~) and its
+  // state, the columns padded.
+  const auto has_row = [&](const std::string& label, const fs::path& file,
+                           const std::string& state) {
+    std::istringstream lines(status.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(label + " ") && line.ends_with("  " + state) &&
+          line.find("  ~/" + file.lexically_relative(home.dir.path()).string() + "  ") !=
+              std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_row("gemini (system)", gemini, "lock security.folderTrust.enabled: in place"))
+      << status.out;
+  EXPECT_TRUE(has_row("codex (system)", requirements, "lock features.codex_hooks: in place"));
+  EXPECT_TRUE(has_row("droid (system)", droid, "lock hooks.hooksDisabled: missing"));
+  const ProcessResult later = run("install", "droid");
+  EXPECT_EQ(later.out, "already installed, nothing to change: " + droid.string() +
+                           "\nlocked: hooks.hooksDisabled in " + droid.string() + "\n");
+
+  for (const char* host : {"gemini", "codex", "droid"}) {
+    const ProcessResult removed = run("remove", host);
+    EXPECT_EQ(removed.status, 0) << host << removed.err;
+  }
+  EXPECT_EQ(FileText(gemini), gemini_before);
+  EXPECT_EQ(FileText(requirements), requirements_before);
+  EXPECT_FALSE(fs::exists(droid));
+
+  const std::string unsound = "features = { other = true }\n";
+  std::ofstream(requirements) << unsound;
+  const ProcessResult refused = run("install", "codex");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(
+      refused.err.find(requirements.string() + ": cannot write the lock features.codex_hooks: "),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(FileText(requirements), unsound);
+  EXPECT_EQ(run("remove", "codex").status, 0);
+  EXPECT_FALSE(fs::exists(root / "etc/codex/hooks.json"));
+  EXPECT_FALSE(fs::exists(root / "var/lib/qz-ostrel-hook/codex.json"));
+  EXPECT_EQ(FileText(requirements), unsound);
 }
 
 // The host's own variable names the file of its system layer. Claude Code's
