@@ -87,6 +87,8 @@ TEST(TomlSwitch, LeavesWhatItCannotEditSoundly) {
       {"features.other = 1\n", "dotted keys or an inline table"},
       {"features = { other = 1 }\n", "dotted keys or an inline table"},
       {"this is not toml\n", "not TOML"},
+      {"x = \"\"\"\nopen\n", "not TOML"},
+      {"x = [\n  1,\n", "not TOML"},
   };
   for (const auto& c : cases) {
     const TomlEdit set = SetTomlBoolean(c.text, "features", "codex_hooks", true);

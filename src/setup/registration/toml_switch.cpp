@@ -96,7 +96,8 @@ struct TomlLine {
 };
 
 // The lines of the text; a line inside a multi-line string or array is
-// kInside, so that it is not read as a header or a key.
+// kInside, so that it is not read as a header or a key, and one left open
+// at the end of the text ends the lines with a kNotToml one.
 std::vector<TomlLine> WalkLines(std::string_view text) {
   std::vector<TomlLine> lines;
   std::string current;
@@ -140,6 +141,11 @@ std::vector<TomlLine> WalkLines(std::string_view text) {
       if (value.starts_with('[')) open_brackets = BracketDepth(value);
     }
     lines.push_back(std::move(entry));
+  }
+  // A multi-line string or array left open is not TOML: a line added after
+  // it would be read as part of it.
+  if (!open_string.empty() || open_brackets > 0) {
+    lines.push_back({.kind = TomlLine::Kind::kNotToml, .begin = text.size(), .end = text.size()});
   }
   return lines;
 }
