@@ -198,6 +198,9 @@ Outcome RemoveSystem(const Host& host, const fs::path& file,
   for (const SystemLock& lock : LocksOf(host)) {
     if (outcome.status != kExitOk) break;
     const fs::path lock_file = LockFile(host, lock, file);
+    if (const std::string problem = SystemFileProblem(lock_file, root); !problem.empty()) {
+      return Then(outcome, RefusedWith(problem));
+    }
     const Outcome taken_out = RemoveLock(host, lock, lock_file, edit, made_in(lock_file));
     if (taken_out.status == kExitOk && taken_out.changed) locks.push_back(LockName(lock));
     outcome = Then(outcome, taken_out);
