@@ -501,10 +501,10 @@ TEST(SetupStatus, SwitchesInFilesAndTheEnvironmentMakeItInactive) {
     std::string host;
     std::string env_file;  // the project's .env
     std::string variable;  // NAME=value in status's environment
-    std::string reason;    // "" for active; "@" stands for the project folder
+    std::string reason;    // "" for active
   } cases[] = {
       {"the project's .env", "gemini", "GEMINI_CLI_TRUST_WORKSPACE=false\n", "",
-       "GEMINI_CLI_TRUST_WORKSPACE=false in @/.env"},
+       "GEMINI_CLI_TRUST_WORKSPACE=false in ~/project/.env"},
       {"the environment", "opencode", "", "OPENCODE_PURE=1", "OPENCODE_PURE=1 in the environment"},
       {"a value that turns nothing off", "gemini", "GEMINI_CLI_TRUST_WORKSPACE=true\n",
        "QWEN_CODE_SIMPLE=1", ""},
@@ -515,10 +515,7 @@ TEST(SetupStatus, SwitchesInFilesAndTheEnvironmentMakeItInactive) {
     StandIn agent(home.dir.path());
     ASSERT_EQ(home.Install(c.host, agent.socket()).status, 0);
     if (!c.env_file.empty()) std::ofstream(home.project() / ".env") << c.env_file;
-    std::string reason = c.reason;
-    if (const std::size_t at = reason.find('@'); at != std::string::npos) {
-      reason.replace(at, 1, fs::canonical(home.project()).string());
-    }
+    const std::string& reason = c.reason;
     const std::vector<std::string> environment =
         c.variable.empty() ? std::vector<std::string>() : std::vector<std::string>{c.variable};
     const std::vector<std::string> args = {"status", "--host", c.host, "--project-dir",

@@ -28,7 +28,8 @@ using ostrel::setup::Scope;
 using ostrel::setup::SwitchReason;
 
 // A home at <dir>/home with a project two folders down in it; "~" and "@" in
-// a fixture's paths and texts stand for the home and the project.
+// a fixture's paths and texts stand for the home and the project, and in the
+// switches expected "@" stands for the project under "~" as status writes it.
 struct Fixture {
   Fixture() { fs::create_directories(project()); }
   // Links resolved, as status resolves the project folder (macOS's /tmp is
@@ -78,7 +79,12 @@ void Check(const Case& c) {
   const Fixture fixture;
   for (const auto& [path, text] : c.files) fixture.Write(path, text);
   std::vector<std::string> expected;
-  for (const std::string& text : c.found) expected.push_back(fixture.Expand(text));
+  for (std::string text : c.found) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+      text.replace(at, 1, "~/work/project");
+    }
+    expected.push_back(text);
+  }
   EXPECT_EQ(Texts(FindSwitches(*FindHost(c.host), fixture.PlacesFor(c.variables))), expected);
 }
 

@@ -11,6 +11,7 @@
 #include "setup/status/env_file.h"
 #include "setup/status/owner_read.h"
 #include "setup/status/setting_value.h"
+#include "setup/status/tilde.h"
 #include "setup/status/trusted_folders.h"
 
 namespace ostrel::setup {
@@ -90,19 +91,20 @@ std::string TomlName(std::string_view table, std::string_view member, std::strin
 
 // The switch that a setting of `file` is, when the file sets `member` of
 // `object` to `off` (as the file writes it).
-std::optional<std::string> SettingSwitch(const fs::path& file, bool toml, std::string_view object,
-                                         std::string_view member, std::string_view off) {
+std::optional<std::string> SettingSwitch(const fs::path& file, std::string_view home, bool toml,
+                                         std::string_view object, std::string_view member,
+                                         std::string_view off) {
   const std::optional<std::string> text = ReadAsOwner(file);
   if (!text) return std::nullopt;
   if (toml) {
     const std::optional<bool> value = TomlBoolean(*text, object, member);
     if (!value || (*value ? kTrue : kFalse) != off) return std::nullopt;
-    return In(TomlName(object, member, off), file.string());
+    return In(TomlName(object, member, off), Tilde(file, home));
   }
   const Document document = ReadDocument(*text, JsonSyntax{.comments = true});
   const std::optional<JsonValue> value = SettingValue(document, object, member);
   if (!value || Text(document.text, value->span) != off) return std::nullopt;
-  return In(SettingName(object, member, off), file.string());
+  return In(SettingName(object, member, off), Tilde(file, home));
 }
 
 // The folders a switch file is read in, the one whose value wins first.
@@ -201,6 +203,7 @@ std::string Assignment(std::string_view name, std::string_view value) {
 
 void AddVariables(const HostSwitches& row, const Folders& folders, const Places& places,
                   std::vector<FoundSwitch>& found) {
+  const std::string home = folders.home.string();
   if (row.variables.empty()) return;
   std::vector<VariableSource> sources = EnvironmentFiles(row, folders);
   AddSettingsVariables(row, folders, sources);
@@ -215,11 +218,11 @@ void AddVariables(const HostSwitches& row, const Folders& folders, const Places&
       const std::optional<std::string> value = ValueIn(source, variable.name);
       if (!value) continue;
       if (TurnsOff(variable, *value)) {
-        std::string where = source.file.string();
+        std::string where = Tilde(source.file, home);
         if (!source.member.empty()) {
           where = Quoted(source.member);
           where += " of ";
-          where += source.file.string();
+          where += Tilde(source.file, home);
         }
         found.push_back({In(Assignment(variable.name, *value), where), source.kind});
       }
@@ -229,6 +232,7 @@ void AddVariables(const HostSwitches& row, const Folders& folders, const Places&
 }
 
 void AddFiles(const HostSwitches& row, const Folders& folders, std::vector<FoundSwitch>& found) {
+  const std::string home = folders.home.string();
   for (const SwitchFile& file : row.files) {
     if (file.kind == SwitchFileKind::kTrustedFolders) {
       if (folders.home.empty()) continue;
@@ -237,15 +241,15 @@ void AddFiles(const HostSwitches& row, const Folders& folders, std::vector<Found
       if (!text) continue;
       if (const std::optional<std::string> rule =
               UntrustingRule(*text, folders.project, file.off)) {
-        std::string what = *rule;
+        std::string what = Tilde(*rule, home);
         what += " marked ";
         what += file.off;
-        found.push_back({In(what, path.string()), LockHolds::kTrustedFolders});
+        found.push_back({In(what, Tilde(path, home)), LockHolds::kTrustedFolders});
       }
     } else if (file.kind == SwitchFileKind::kSettings) {
       for (const fs::path& folder : FoldersFor(file.folder, folders)) {
-        if (std::optional<std::string> text =
-                SettingSwitch(folder / file.path, file.toml, file.object, file.member, file.off)) {
+        if (std::optional<std::string> text = SettingSwitch(folder / file.path, home, file.toml,
+                                                            file.object, file.member, file.off)) {
           found.push_back({std::move(*text)});
         }
       }
@@ -263,7 +267,7 @@ void AddUserSwitch(const Host& host, const Places& places, std::vector<FoundSwit
   if (!user_file.path) return;
   const fs::path file = user_file.path->parent_path() / the_switch.file;
   if (std::optional<std::string> text =
-          SettingSwitch(file, the_switch.toml, the_switch.object, the_switch.member,
+          SettingSwitch(file, places.home, the_switch.toml, the_switch.object, the_switch.member,
                         the_switch.off ? kTrue : kFalse)) {
     found.push_back({.text = std::move(*text), .spares_system = true});
   }

@@ -19,8 +19,9 @@
 namespace ostrel::setup {
 
 struct FoundSwitch {
-  // The switch and where it is: "GEMINI_CLI_TRUST_WORKSPACE=false in
-  // /home/u/project/.env", "... in the environment".
+  // The switch and where it is, HOME written as ~:
+  // "GEMINI_CLI_TRUST_WORKSPACE=false in ~/project/.env", "... in the
+  // environment".
   std::string text;
   // The kind of system lock that holds against it besides a lock of every
   // switch: kEverySwitch when only such a lock does.
