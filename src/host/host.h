@@ -174,6 +174,10 @@ bool HasRulesOfItsOwn(std::string_view id);
 // word.
 bool ShouldInspect(const HookRules& host, const ToolCall& call);
 
+// Whether the call is another host's to check: an event that Cursor sent to
+// a hook registered for Claude Code. The hook leaves it alone entirely.
+bool LeftToAnotherHost(const HookRules& host, const ToolCall& call);
+
 }  // namespace ostrel
 
 #endif  // OSTREL_HOST_HOST_H_
