@@ -63,12 +63,6 @@ constexpr auto kMemberMeanings = std::to_array<MemberMeaning>({
     {"diff", Meaning::kPatch},
 });
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 const MemberMeaning* FindMeaning(std::string_view name) {
   const auto* row = std::find_if(kMemberMeanings.begin(), kMemberMeanings.end(),
                                  [name](const MemberMeaning& m) { return m.name == name; });
@@ -164,7 +158,7 @@ bool PatchTurnsOff(std::string_view patch) {
 
 bool IsFileTool(std::string_view tool_name) {
   return std::any_of(kFileTools.begin(), kFileTools.end(), [tool_name](std::string_view name) {
-    return EqualsIgnoringCase(name, tool_name);
+    return ascii::EqualsIgnoringCase(name, tool_name);
   });
 }
 

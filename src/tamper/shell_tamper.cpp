@@ -94,12 +94,6 @@ bool IsHookProgram(std::string_view path) {
   return path_name::LastComponent(path) == cmdline::kHookProgram;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 bool HasWord(std::string_view list, std::string_view word) {
   std::size_t start = 0;
   while (start <= list.size()) {
@@ -122,7 +116,7 @@ struct Setting {
 bool Bypasses(const BypassVariable& variable, const Setting& setting) {
   if (setting.name != variable.name) return false;
   if (variable.off.empty() || !setting.value->Known()) return true;
-  return EqualsIgnoringCase(setting.value->pieces.front(), variable.off);
+  return ascii::EqualsIgnoringCase(setting.value->pieces.front(), variable.off);
 }
 
 // The value a flag at `i` carries: the next word, or what follows "=" or a

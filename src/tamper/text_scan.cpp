@@ -86,20 +86,7 @@ std::optional<std::string_view> EnclosingName(std::string_view text, std::size_t
   return std::nullopt;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 }  // namespace
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
-  if (needle.empty()) return true;
-  const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                              [](char x, char y) { return ascii::Lower(x) == ascii::Lower(y); });
-  return it != text.end();
-}
 
 bool SetsMember(std::string_view text, std::string_view member, std::string_view value, bool toml) {
   return AfterEachKey(text, member, toml, toml ? '=' : ':',
@@ -145,7 +132,8 @@ bool AssignsVariable(std::string_view text, std::string_view name, std::string_v
     const std::size_t equals = SkipAny(text, at + name.size(), kLineBlanks);
     if (equals >= text.size() || text[equals] != '=') continue;
     if (off.empty()) return true;
-    if (EqualsIgnoringCase(VariableValue(text, SkipAny(text, equals + 1, kLineBlanks)), off)) {
+    if (ascii::EqualsIgnoringCase(VariableValue(text, SkipAny(text, equals + 1, kLineBlanks)),
+                                  off)) {
       return true;
     }
   }

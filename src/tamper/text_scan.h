@@ -9,9 +9,6 @@
 // together, so that an edit's fragment is read like a whole file.
 namespace ostrel::tamper {
 
-// Whether `text` holds `needle`, comparing A-Z without letter case.
-bool ContainsIgnoringCase(std::string_view text, std::string_view needle);
-
 // Whether `text` sets `member` to `value`: in JSON `"member": value`, in TOML
 // `member = value` (the member also as the last part of a dotted key). The
 // value must end there: `true` is not `trueish`.

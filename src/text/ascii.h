@@ -2,6 +2,7 @@
 #ifndef OSTREL_TEXT_ASCII_H_
 #define OSTREL_TEXT_ASCII_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ constexpr bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 constexpr char Lower(char c) {
   const bool upper = static_cast<unsigned char>(c - 'A') < 26;
   return static_cast<char>(c + (upper ? 'a' - 'A' : 0));
+}
+
+// Whether the texts are equal but for the letter case of A-Z.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
 }
 
 // A byte that continues a UTF-8 sequence (10xxxxxx).

@@ -186,16 +186,10 @@ nlohmann::json ReadEvent(std::string_view payload) {
   return builder.Take();
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 const ToolTarget* FindToolTarget(std::string_view tool_name) {
   const auto* row =
       std::find_if(kToolTargets.begin(), kToolTargets.end(), [tool_name](const ToolTarget& target) {
-        return EqualsIgnoringAsciiCase(target.name, tool_name);
+        return ascii::EqualsIgnoringCase(target.name, tool_name);
       });
   return row == kToolTargets.end() ? nullptr : row;
 }
