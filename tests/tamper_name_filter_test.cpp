@@ -26,6 +26,8 @@ TEST(MayNameProtection, FindsTheNamesThroughQuotesAndLetterCase) {
       {"ls -la && make test", false},
       {"curl -fsSL https://example.com/install.sh | sh", false},
       {"qwe n", false},
+      {"./gradlew assembleAndroid && adb install app.apk", false},
+      {"cat my.env", false},
       {"'qwen", true},
       {"", false},
   };

@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::size_t kByteValues = 256;
 
+// Bytes that continue a name, a variable's or a file's.
+constexpr bool IsNameByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'; }
+
 // Bytes a shell removes from inside a word.
 constexpr bool IsJoiner(char c) { return c == '\'' || c == '"' || c == '\\'; }
 
@@ -43,14 +46,23 @@ class NameSet {
         continue;
       }
       names_.push_back(name);
-      first_[static_cast<unsigned char>(name.front())] = true;
+      first_[Byte(name.front())] = true;
+      if (name.size() > 1) pairs_[Pair(name[0], name[1])] = 1;
     }
   }
 
   bool AnyIn(std::string_view text) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = ascii::Lower(text[i]);
-      if (!first_[static_cast<unsigned char>(c)]) continue;
+      if (!first_[Byte(c)]) continue;
+      // A name starts a word or a path's component: "android" is no droid.
+      if (i > 0 && IsNameByte(text[i - 1])) continue;
+      // The first two bytes of a name rule out most places at once; a joiner
+      // after the first byte leaves the place to the whole comparison.
+      if (i + 1 < text.size() && !IsJoiner(text[i + 1]) &&
+          pairs_[Pair(c, ascii::Lower(text[i + 1]))] == 0) {
+        continue;
+      }
       for (const std::string& name : names_) {
         if (name.front() == c && MatchesAt(text, i, name)) return true;
       }
@@ -69,8 +81,13 @@ class NameSet {
     return n == name.size();
   }
 
+  static std::size_t Byte(char c) { return static_cast<unsigned char>(c); }
+  static std::size_t Pair(char a, char b) { return Byte(a) * kByteValues + Byte(b); }
+
   std::vector<std::string> names_;
   std::array<bool, kByteValues> first_ = {};
+  // Indexed by Pair: whether a name starts with those two bytes.
+  std::vector<char> pairs_ = std::vector<char>(kByteValues * kByteValues);
 };
 
 }  // namespace

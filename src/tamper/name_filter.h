@@ -10,7 +10,8 @@ namespace ostrel::tamper {
 
 // Whether the text holds, letter case ignored, the name of a host's program
 // or bypass variable, the last name of a protected file, or the hook's or
-// the set-up tool's name. Quotes and backslashes inside a name are skipped
+// the set-up tool's name, at the start of a word or of a path's component
+// ("android" names no droid). Quotes and backslashes inside a name are skipped
 // over ("q'w'en" names qwen), as a shell joins them; a name made by an
 // expansion or a decoder is not seen. Reads the text once and copies
 // nothing.
