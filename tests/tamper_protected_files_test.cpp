@@ -22,6 +22,7 @@ TEST(IsProtectedPath, KnowsTheFilesByTheEndOfTheirPaths) {
       {"/home/u/.claude//settings.json", true},
       {"/repo/.env", true},
       {"/home/u/.codex/config.toml", true},
+      {"/etc/codex/requirements.toml", true},
       {"/x/any/qz-ostrel-hook.js", true},
       {"/home/u/.cline/hooks/PreToolUse", true},
       {"/home/u/.config/opencode/plugins/qz-ostrel-hook.js", true},
