@@ -85,30 +85,20 @@ struct FileToolInput {
   std::vector<std::string_view> patches;
 };
 
+// The list of FileToolInput that holds each Meaning's strings, in the
+// order of the enumeration.
+constexpr std::array<std::vector<std::string_view> FileToolInput::*, 5> kListOf = {
+    &FileToolInput::paths, &FileToolInput::contents, &FileToolInput::old_texts,
+    &FileToolInput::new_texts, &FileToolInput::patches};
+
 FileToolInput ReadMembers(const ToolCall& call) {
   FileToolInput input;
   for (const InputMember& member : call.members) {
     if (member.name >= call.strings.size() || member.value >= call.strings.size()) continue;
     const MemberMeaning* meaning = FindMeaning(call.strings[member.name]);
     if (meaning == nullptr) continue;
-    const std::string_view value = call.strings[member.value];
-    switch (meaning->meaning) {
-      case Meaning::kPath:
-        input.paths.push_back(value);
-        break;
-      case Meaning::kContent:
-        input.contents.push_back(value);
-        break;
-      case Meaning::kOldText:
-        input.old_texts.push_back(value);
-        break;
-      case Meaning::kNewText:
-        input.new_texts.push_back(value);
-        break;
-      case Meaning::kPatch:
-        input.patches.push_back(value);
-        break;
-    }
+    (input.*kListOf[static_cast<std::size_t>(meaning->meaning)])
+        .push_back(call.strings[member.value]);
   }
   return input;
 }
