@@ -139,12 +139,17 @@ struct SetupRules {
   // A top-level member that turns every hook off when true; "" when none.
   std::string_view off_switch = {};
   // An object whose "enabled": false turns hooks off and whose "disabled" list
-  // names hooks turned off; "" when none.
+  // names hooks turned off (kHooksConfigEnabled, kHooksConfigDisabled); ""
+  // when none.
   std::string_view hooks_config = {};
   // The file is ours alone: remove deletes it once nothing else is left.
   bool drop_in = false;
   SystemLayer system = {};
 };
+
+// The members of SetupRules::hooks_config's object.
+inline constexpr std::string_view kHooksConfigEnabled = "enabled";
+inline constexpr std::string_view kHooksConfigDisabled = "disabled";
 
 // Everything known about one agent host.
 struct Host {

@@ -169,12 +169,13 @@ bool SetsMemberOf(const FileChange& change, std::string_view object, std::string
 bool SettingsTurnOff(const FileRule& rule, const FileChange& change) {
   const SetupRules& setup = rule.host->setup;
   const UserSwitch& user = setup.system.user_switch;
-  if (!setup.off_switch.empty() && SetsMember(change.new_text, setup.off_switch, "true", false)) {
+  if (!setup.off_switch.empty() &&
+      SetsMember(change.new_text, setup.off_switch, JsonBoolean(true), false)) {
     return true;
   }
   if (!setup.hooks_config.empty() &&
-      (SetsMemberOf(change, setup.hooks_config, "enabled", false, false) ||
-       ListNames(change.new_text, "disabled", kHookProgram))) {
+      (SetsMemberOf(change, setup.hooks_config, kHooksConfigEnabled, false, false) ||
+       ListNames(change.new_text, kHooksConfigDisabled, kHookProgram))) {
     return true;
   }
   if (!user.member.empty() && SetsMemberOf(change, user.object, user.member, user.off, user.toml)) {
