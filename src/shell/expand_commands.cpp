@@ -207,11 +207,7 @@ std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
     if (sink_ != nullptr) sink_->OnValue(value, frame.depth, frame.via);
     const bool text =
         redirect.kind == RedirectKind::kHereDocument || redirect.kind == RedirectKind::kHereString;
-    if (text) {
-      if (redirect.kind == RedirectKind::kHereString && value.Known()) {
-        value.pieces.front() += '\n';
-      }
-    }
+    if (redirect.kind == RedirectKind::kHereString && value.Known()) value.pieces.front() += '\n';
     if (parts) expanded.redirects.push_back({RedirectPartKind(redirect.kind), value});
     if (text) inputs.push_back(std::move(value));
     output_elsewhere = output_elsewhere || redirect.kind == RedirectKind::kOutput;
