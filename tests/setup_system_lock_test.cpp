@@ -92,6 +92,13 @@ TEST(SystemLock, WritesEachLockAndTakesOutOnlyWhatItWrote) {
        "{\n  // the site's own\n  \"advanced\": {\n    \"excludedEnvVars\": [\"DEBUG\", "
        "\"GEMINI_RESTRICTED_MODE\", \"GEMINI_CLI_TRUST_WORKSPACE\"]\n  },\n  \"security\": "
        "{\"folderTrust\": {\"enabled\": false}},\n  \"hooksConfig\": {\"enabled\": true}\n}\n"},
+      // A comment is all the administrator's file holds: it stays.
+      {"gemini", "{//\n}",
+       "{//\n\n  \"hooksConfig\": {\n    \"enabled\": true\n  },\n  \"security\": {\n    "
+       "\"folderTrust\": {\n      \"enabled\": false\n    }\n  },\n  \"advanced\": {\n    "
+       "\"excludedEnvVars\": [\n      \"GEMINI_CLI_TRUST_WORKSPACE\",\n      "
+       "\"GEMINI_RESTRICTED_MODE\"\n    ]\n  }\n}",
+       "{//\n\n}"},
       {"qwen", "{\"model\": \"m\"}\n", "{\"model\": \"m\", \"disableAllHooks\": false}\n"},
       {"qwen", "{\"disableAllHooks\": true}", "{\"disableAllHooks\": false}"},
       {"droid", "{\"hooks\": {\"PreToolUse\": []}}",

@@ -251,7 +251,19 @@ void DeleteItems(const Document& document, const JsonValue& container,
                  std::vector<Edit>& edits) {
   const std::string_view text = document.text;
   if (std::all_of(gone.begin(), gone.end(), [](bool g) { return g; })) {
-    edits.push_back({{container.span.begin + 1, container.span.end - 1}, ""});
+    // The container is left empty: "{}", unless a comment of the file's
+    // stands before its first item or after its last, which stays.
+    const JsonSyntax plain{};
+    const auto comment_at = [&](std::size_t at) {
+      return SkipBlanks(text, at, document.syntax) != SkipBlanks(text, at, plain);
+    };
+    if (!items.empty() && (comment_at(container.span.begin + 1) || comment_at(items.back().end))) {
+      edits.push_back(
+          {{KeptBefore(text, container.span.begin + 1, items.front().begin), items.back().end},
+           ""});
+    } else {
+      edits.push_back({{container.span.begin + 1, container.span.end - 1}, ""});
+    }
     return;
   }
   std::size_t i = 0;
