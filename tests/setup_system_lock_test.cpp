@@ -82,7 +82,9 @@ TEST(SystemLock, WritesEachLockAndTakesOutOnlyWhatItWrote) {
       {"gemini", "",
        "{\n  \"hooksConfig\": {\n    \"enabled\": true\n  },\n  \"security\": {\n    "
        "\"folderTrust\": {\n      \"enabled\": false\n    }\n  },\n  \"advanced\": {\n    "
-       "\"excludedEnvVars\": [\n      \"GEMINI_CLI_TRUST_WORKSPACE\",\n      "
+       "\"excludedEnvVars\": [\n      \"DEBUG\",\n      \"DEBUG_MODE\",\n      "
+       "\"GEMINI_CLI_IDE_SERVER_STDIO_COMMAND\",\n      "
+       "\"GEMINI_CLI_IDE_SERVER_STDIO_ARGS\",\n      \"GEMINI_CLI_TRUST_WORKSPACE\",\n      "
        "\"GEMINI_RESTRICTED_MODE\"\n    ]\n  }\n}\n",
        "{}\n"},
       {"gemini",
@@ -96,7 +98,9 @@ TEST(SystemLock, WritesEachLockAndTakesOutOnlyWhatItWrote) {
       {"gemini", "{//\n}",
        "{//\n\n  \"hooksConfig\": {\n    \"enabled\": true\n  },\n  \"security\": {\n    "
        "\"folderTrust\": {\n      \"enabled\": false\n    }\n  },\n  \"advanced\": {\n    "
-       "\"excludedEnvVars\": [\n      \"GEMINI_CLI_TRUST_WORKSPACE\",\n      "
+       "\"excludedEnvVars\": [\n      \"DEBUG\",\n      \"DEBUG_MODE\",\n      "
+       "\"GEMINI_CLI_IDE_SERVER_STDIO_COMMAND\",\n      "
+       "\"GEMINI_CLI_IDE_SERVER_STDIO_ARGS\",\n      \"GEMINI_CLI_TRUST_WORKSPACE\",\n      "
        "\"GEMINI_RESTRICTED_MODE\"\n    ]\n  }\n}",
        "{//\n\n}"},
       {"qwen", "{\"model\": \"m\"}\n", "{\"model\": \"m\", \"disableAllHooks\": false}\n"},

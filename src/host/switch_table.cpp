@@ -28,12 +28,22 @@ constexpr auto kGeminiFiles = std::to_array<SwitchFile>({
     kProjectEnvironment,
 });
 
+// Gemini CLI's own list of the variables a project's `.env` may not set,
+// used when no settings file sets one (0.72.0: a list set anywhere replaces
+// it): two of them name a program it runs.
+constexpr auto kGeminiExcludedByDefault = std::to_array<std::string_view>({
+    "DEBUG",
+    "DEBUG_MODE",
+    "GEMINI_CLI_IDE_SERVER_STDIO_COMMAND",
+    "GEMINI_CLI_IDE_SERVER_STDIO_ARGS",
+});
+
 // The system file's hooksConfig.enabled wins over the user's; folder trust
 // turned off makes every folder trusted, so no mark can untrust one; the
 // variables excluded are not read from a project's `.env` (the user's own
-// `.env` and the real environment still count). The excluded list is merged
-// with the other layers' and with the host's default (DEBUG, DEBUG_MODE), so
-// a system list adds to that default rather than replacing it.
+// `.env` and the real environment still count). The excluded lists of the
+// layers are joined, but any of them replaces the host's own default list,
+// so a list the lock creates holds that default too.
 constexpr auto kGeminiLocks = std::to_array<SystemLock>({
     {.file = "settings.json",
      .object = "hooksConfig",
@@ -49,7 +59,8 @@ constexpr auto kGeminiLocks = std::to_array<SystemLock>({
      .object = "advanced",
      .member = "excludedEnvVars",
      .variables = true,
-     .holds = LockHolds::kProjectEnvironment},
+     .holds = LockHolds::kProjectEnvironment,
+     .list_defaults = kGeminiExcludedByDefault},
 });
 
 constexpr auto kQwenPrograms = std::to_array<std::string_view>({"qwen"});

@@ -106,6 +106,9 @@ struct SystemLock {
   bool toml = false;
   bool variables = false;
   LockHolds holds = LockHolds::kEverySwitch;
+  // For a list that the lock creates: the items the host uses when no file
+  // sets the list, which a list of the file's replaces, so that it keeps them.
+  std::span<const std::string_view> list_defaults = {};
 };
 
 struct HostSwitches {

@@ -106,9 +106,14 @@ LockEdit AddJsonLock(const Host& host, const SystemLock& lock, std::string_view 
   }
   const std::vector<std::string> names = VariableNames(host);
   if (!found.member) {
+    // A new list replaces the host's default one: it starts with its items.
+    std::vector<std::string> listed(lock.list_defaults.begin(), lock.list_defaults.end());
+    for (const std::string& name : names) {
+      if (std::find(listed.begin(), listed.end(), name) == listed.end()) listed.push_back(name);
+    }
     std::vector<Node> items;
-    for (const std::string& name : names) items.push_back(Node::String(name));
-    edit.made.items = names;
+    for (const std::string& name : listed) items.push_back(Node::String(name));
+    edit.made.items = listed;
     return Made(text, Modify(document, path, Node::Array(std::move(items))), std::move(edit));
   }
   const JsonValue& list = found.member->value;
