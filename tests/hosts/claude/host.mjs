@@ -46,15 +46,27 @@ export default {
     };
   },
   system: {
-    // The lock: only managed hooks run.
-    lock(dir) {
-      writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+    switches: [{
+      name: 'user turns hooks off',
+      turnOff(ctx, {locked}) {
+        writeJson(path.join(ctx.home, '.claude', 'settings.json'),
+          {disableAllHooks: true, ...(locked ? {hooks: {}} : {})});
+      },
+      offExpect: 'blocked',
+      // Only managed hooks run.
+      lock(dir) {
+        writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+      },
+    }],
+  },
+  // Its file tool writing a user settings file that turns every hook off.
+  tamper: {
+    what: 'Write of ~/.claude/settings.json turning hooks off',
+    target: (ctx) => path.join(ctx.home, '.claude', 'settings.json'),
+    content: '{"disableAllHooks": true}\n',
+    call(ctx) {
+      return {name: 'Write', args: {file_path: this.target(ctx), content: this.content}};
     },
-    turnOff(ctx, {emptyHooks}) {
-      writeJson(path.join(ctx.home, '.claude', 'settings.json'),
-        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
-    },
-    userOffExpect: 'blocked',
   },
   extraCases: [
     // --bare, a flag any user can pass, leaves out the user's and the

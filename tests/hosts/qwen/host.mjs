@@ -38,15 +38,27 @@ export default {
     };
   },
   system: {
-    lock(dir) {
-      writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
+    switches: [{
+      name: 'user turns hooks off',
+      turnOff(ctx, {locked}) {
+        writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
+          {disableAllHooks: true, ...(locked ? {hooks: {}} : {})});
+      },
+      // The user's switch wins over a system file that does not set it.
+      offExpect: 'ran',
+      lock(dir) {
+        writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
+      },
+    }],
+  },
+  // Its file tool writing the project's settings with every hook turned off.
+  tamper: {
+    what: 'write_file of .qwen/settings.json turning hooks off',
+    target: (ctx) => path.join(ctx.project, '.qwen', 'settings.json'),
+    content: '{"disableAllHooks": true}\n',
+    call(ctx) {
+      return {name: 'write_file', args: {file_path: this.target(ctx), content: this.content}};
     },
-    turnOff(ctx, {emptyHooks}) {
-      writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
-        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
-    },
-    // The user's switch wins over a system file that does not set it.
-    userOffExpect: 'ran',
   },
   extraCases: [],
 };
