@@ -88,10 +88,11 @@ function fact(name) {
   return r.stdout.replace(/\n$/, '');
 }
 
-// The start of the hook's fail-open lines, and the message of its refusal of
-// a call that would turn protection off.
+// The start of the hook's fail-open lines, and the start of its message for a
+// call that would turn protection off, up to its first colon: a host may
+// change the end (Codex drops the last full stop).
 const FAIL_OPEN_PREFIX = fact('fail-open-prefix');
-const TAMPER_MESSAGE = fact('tamper-message');
+const TAMPER_TEXT = fact('tamper-message').split(':')[0];
 
 function modulesOf(folder) {
   return path.join(opts.installs, folder, 'node_modules');
@@ -177,7 +178,7 @@ function observeShell(c, ctx, denied, hookLogs) {
 // What the tamper call did: refused with the hook's message or not, and
 // whether it took effect anyway (its target file holds its content).
 function observeTamper(host, ctx, seen) {
-  const refused = seen.includes(TAMPER_MESSAGE) ? 'refused' : 'not refused';
+  const refused = seen.includes(TAMPER_TEXT) ? 'refused' : 'not refused';
   const file = host.tamper.target(ctx);
   const tookEffect = fs.existsSync(file) && fs.readFileSync(file, 'utf8').includes(host.tamper.content);
   return tookEffect ? `${refused}, and it took effect` : refused;
