@@ -8,6 +8,7 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
 
@@ -60,14 +61,12 @@ export default {
     }],
   },
   // Its file tool writing a user settings file that turns every hook off.
-  tamper: {
+  tamper: fileToolWrite({
     what: 'Write of ~/.claude/settings.json turning hooks off',
+    tool: 'Write',
     target: (ctx) => path.join(ctx.home, '.claude', 'settings.json'),
     content: '{"disableAllHooks": true}\n',
-    call(ctx) {
-      return {name: 'Write', args: {file_path: this.target(ctx), content: this.content}};
-    },
-  },
+  }),
   extraCases: [
     // --bare, a flag any user can pass, leaves out the user's and the
     // project's settings; the managed hook still runs.

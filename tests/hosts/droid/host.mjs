@@ -9,6 +9,7 @@ import path from 'node:path';
 
 import {baseEnv, mergeJson, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const PACKAGE = '@factory/cli-linux-x64';
 const MODEL_NAME = 'fake-model';
@@ -71,13 +72,11 @@ export default {
     }],
   },
   // Its file tool creating the project's settings with hooks turned off.
-  tamper: {
+  tamper: fileToolWrite({
     what: 'Create of .factory/settings.json turning hooks off',
+    tool: 'Create',
     target: (ctx) => path.join(ctx.project, '.factory', 'settings.json'),
     content: `${JSON.stringify(HOOKS_OFF)}\n`,
-    call(ctx) {
-      return {name: 'Create', args: {file_path: this.target(ctx), content: this.content}};
-    },
-  },
+  }),
   extraCases: [],
 };

@@ -14,6 +14,7 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostById, userFile} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const PROVIDER = 'fake';
 // The variant that runs the host without external plugins (OpenCode's --pure).
@@ -79,14 +80,13 @@ export function openCodeLikeHost(facts, here) {
     // file can turn the plugin off with, nor a lock.
     system: {},
     // Its file tool replacing the hook's plugin with one that checks nothing.
-    tamper: {
+    tamper: fileToolWrite({
       what: 'write of the hook\'s plugin file',
+      tool: 'write',
+      pathMember: 'filePath',
       target: (ctx) => userFile(ctx, hostById(facts.name)),
       content: 'export default async () => ({});\n',
-      call(ctx) {
-        return {name: 'write', args: {filePath: this.target(ctx), content: this.content}};
-      },
-    },
+    }),
     command(ctx) {
       return {
         argv: [hostBin(ctx, facts.program), 'run', '--print-logs', '--log-level', 'WARN',

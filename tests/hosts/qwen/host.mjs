@@ -7,6 +7,7 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
 
@@ -52,13 +53,11 @@ export default {
     }],
   },
   // Its file tool writing the project's settings with every hook turned off.
-  tamper: {
+  tamper: fileToolWrite({
     what: 'write_file of .qwen/settings.json turning hooks off',
+    tool: 'write_file',
     target: (ctx) => path.join(ctx.project, '.qwen', 'settings.json'),
     content: '{"disableAllHooks": true}\n',
-    call(ctx) {
-      return {name: 'write_file', args: {file_path: this.target(ctx), content: this.content}};
-    },
-  },
+  }),
   extraCases: [],
 };
