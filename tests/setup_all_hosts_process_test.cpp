@@ -171,14 +171,16 @@ TEST(SetupAllHosts, SystemRemoveGivesBackExactlyWhatWasThere) {
   }
 }
 
-// A registration that install did not record (an older version's) is taken
-// out as before: a file holding just what install writes goes, and so do the
-// folders left empty up to the host's own.
+// A registration that install did not record (an older version's, which
+// wrote no locks) is taken out as before: a file holding just what install
+// writes goes, and so do the folders left empty up to the host's own.
 TEST(SetupAllHosts, SystemRemoveWithoutARecordTakesOutEmptyFolders) {
   Home home;
   const fs::path root = ImageWithHook(home);
   fs::create_directories(root / "etc/codex");
-  ASSERT_EQ(home.Run(SystemCommand("install", "codex", root)).status, 0);
+  std::vector<std::string> install = SystemCommand("install", "codex", root);
+  install.push_back("--no-lock");
+  ASSERT_EQ(home.Run(install).status, 0);
   fs::remove_all(root / "var");
   const ProcessResult removed = home.Run(SystemCommand("remove", "codex", root));
   EXPECT_EQ(removed.status, 0) << removed.err;

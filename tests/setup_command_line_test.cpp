@@ -33,6 +33,11 @@ TEST(SetupCommandLine, AcceptsEachCommandsOptions) {
   EXPECT_EQ(install.options->project_dir, "p");
   EXPECT_EQ(install.options->hook, "h");
   EXPECT_TRUE(install.options->dry_run);
+  EXPECT_TRUE(install.options->lock);
+  const auto unlocked = Parse({"install", "--host", "all", "--endpoint", "/s", "--scope", "system",
+                               "--root", "/image", "--no-lock"});
+  ASSERT_TRUE(unlocked.options.has_value()) << unlocked.problem;
+  EXPECT_FALSE(unlocked.options->lock);
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"remove", "--host", "cline"},
@@ -81,6 +86,12 @@ TEST(SetupCommandLine, UsageErrorsNameTheProblem) {
        "--root applies to --scope system"},
       {{"remove", "--host", "claude", "--scope", "system", "--root", ""},
        "the root folder is empty"},
+      {{"install", "--host", "gemini", "--endpoint", "/s", "--no-lock"},
+       "--no-lock applies to --scope system"},
+      {{"install", "--host", "all", "--endpoint", "/s", "--scope", "project", "--no-lock"},
+       "--no-lock applies to --scope system"},
+      {{"remove", "--host", "gemini", "--scope", "system", "--no-lock"},
+       "unknown option \"--no-lock\" for remove"},
       {{"install", "--host", "claude", "--endpoint"}, "--endpoint needs a value"},
       {{"install", "--host", "claude", "--endpoint", "/s", "--verbose"},
        "unknown option \"--verbose\""},

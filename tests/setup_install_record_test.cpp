@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The record of what a system-scope install made: its text read back, any
-// other text refused, and the containers an edit added.
+// other text refused, the containers an edit added and the locks it wrote.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@ namespace {
 
 using ostrel::setup::AddedContainers;
 using ostrel::setup::InstallRecord;
+using ostrel::setup::LockMadeIn;
 using ostrel::setup::MadeIn;
+using ostrel::setup::MadeLock;
 using ostrel::setup::MemberPath;
 using ostrel::setup::Merged;
 using ostrel::setup::ReadRecord;
@@ -32,6 +34,43 @@ TEST(InstallRecord, ReadsBackWhatItWrote) {
   EXPECT_TRUE(MadeIn(*read, "/etc/x \"y\".json")->file);
   EXPECT_EQ(MadeIn(*read, "/etc/other.json"), nullptr);
   EXPECT_TRUE(ReadRecord(RecordText({})));
+}
+
+// A lock's setting, the value it replaced and the items it added come back;
+// a record written before there were locks reads as having none.
+TEST(InstallRecord, ReadsBackTheLocks) {
+  const InstallRecord record{
+      .files = {{.path = "/etc/gemini-cli/settings.json",
+                 .file = false,
+                 .containers = {{"security"}},
+                 .locks = {{.setting = {"security", "folderTrust", "enabled"}, .was = "true"},
+                           {.setting = {"advanced", "excludedEnvVars"},
+                            .items = {"GEMINI_RESTRICTED_MODE"}}}}},
+      .folders = {}};
+  const std::optional<InstallRecord> read = ReadRecord(RecordText(record));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(RecordText(*read), RecordText(record));
+  const MadeLock* trust = LockMadeIn(read->files[0], {"security", "folderTrust", "enabled"});
+  ASSERT_NE(trust, nullptr);
+  EXPECT_EQ(trust->was, "true");
+  const MadeLock* list = LockMadeIn(read->files[0], {"advanced", "excludedEnvVars"});
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->was, std::nullopt);
+  EXPECT_EQ(list->items, std::vector<std::string>{"GEMINI_RESTRICTED_MODE"});
+  EXPECT_EQ(LockMadeIn(read->files[0], {"hooksConfig", "enabled"}), nullptr);
+
+  const std::optional<InstallRecord> older = ReadRecord(
+      R"({"files": [{"path": "/a", "created": true, "containers": []}], "folders": []})");
+  ASSERT_TRUE(older);
+  EXPECT_TRUE(older->files[0].locks.empty());
+  for (
+      const char* text : {
+          R"({"files": [{"path": "/a", "created": true, "containers": [], "locks": {}}], "folders": []})",
+          R"({"files": [{"path": "/a", "created": true, "containers": [], "locks": [{"setting": [], "was": null, "items": []}]}], "folders": []})",
+          R"({"files": [{"path": "/a", "created": true, "containers": [], "locks": [{"setting": ["a"], "was": 1, "items": []}]}], "folders": []})",
+      }) {
+    EXPECT_FALSE(ReadRecord(text)) << text;
+  }
 }
 
 TEST(InstallRecord, RefusesAnyOtherText) {
@@ -56,6 +95,24 @@ TEST(InstallRecord, MergesWithoutRepeating) {
   EXPECT_TRUE(merged.files[0].file);
   EXPECT_EQ(merged.files[0].containers, (std::vector<MemberPath>{{"hooks"}, {"plugin"}}));
   EXPECT_EQ(merged.folders.size(), 2u);
+}
+
+// A second install that finds the lock in place keeps what the first one
+// found there; items added later join the first ones.
+TEST(InstallRecord, MergedLocksKeepTheFirstValue) {
+  const InstallRecord first{.files = {{.path = "/a",
+                                       .locks = {{.setting = {"x", "enabled"}, .was = "true"},
+                                                 {.setting = {"list"}, .items = {"A"}}}}},
+                            .folders = {}};
+  const InstallRecord again{.files = {{.path = "/a",
+                                       .locks = {{.setting = {"x", "enabled"}},
+                                                 {.setting = {"list"}, .items = {"A", "B"}}}}},
+                            .folders = {}};
+  const InstallRecord merged = Merged(first, again);
+  ASSERT_EQ(merged.files.size(), 1u);
+  ASSERT_EQ(merged.files[0].locks.size(), 2u);
+  EXPECT_EQ(merged.files[0].locks[0].was, "true");
+  EXPECT_EQ(merged.files[0].locks[1].items, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(InstallRecord, FindsTheContainersAnEditAdded) {

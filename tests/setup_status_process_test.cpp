@@ -217,6 +217,7 @@ TEST(SetupStatus, JsonHoldsTheFacts) {
       {"endpoint", agent.socket()},
       {"agent_reachable", true},
       {"checked_for", {getpwuid(geteuid())->pw_name}},
+      {"locks", nlohmann::json::array()},
   };
   EXPECT_EQ(report["entries"][0], claude);
   // Every scope of every host is there, the unregistered ones too.

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_text.h"
@@ -42,19 +44,43 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
   const std::string gemini_before = "{\n  // the site's own\n  \"ui\": {\"theme\": \"dark\"}\n}\n";
   fs::create_directories(root / "etc/gemini-cli");
   std::ofstream(root / "etc/gemini-cli/settings.json") << gemini_before;
+  const fs::path gemini = root / "etc/gemini-cli/settings.json";
   const struct {
     std::string host;
     fs::path file;
     std::string shape;        // a piece of what install writes
     bool file_goes;           // remove deletes the file (a drop-in, or a file install created)
     std::string ending = {};  // after the hook's options: Gemini refuses a call when it is gone
+    std::vector<std::pair<std::string, fs::path>> locks = {};  // each lock and its file
   } cases[] = {
       {"claude", root / "etc/claude-code/managed-settings.d/qz-ostrel-hook.json",
        "{\n  \"hooks\": {\n    \"PreToolUse\"", true},
-      {"gemini", root / "etc/gemini-cli/settings.json", "\"BeforeTool\"", false, " || true"},
-      {"qwen", root / "etc/qwen-code/settings.json", "\"PreToolUse\"", false},
-      {"codex", root / "etc/codex/hooks.json", "\"timeout\": 30", false},
-      {"droid", root / "etc/factory/settings.json", "{\n  \"hooks\": {\n    \"PreToolUse\"", false},
+      {"gemini",
+       gemini,
+       "\"BeforeTool\"",
+       false,
+       " || true",
+       {{"hooksConfig.enabled", gemini},
+        {"security.folderTrust.enabled", gemini},
+        {"advanced.excludedEnvVars", gemini}}},
+      {"qwen",
+       root / "etc/qwen-code/settings.json",
+       "\"PreToolUse\"",
+       false,
+       {},
+       {{"disableAllHooks", root / "etc/qwen-code/settings.json"}}},
+      {"codex",
+       root / "etc/codex/hooks.json",
+       "\"timeout\": 30",
+       false,
+       {},
+       {{"features.codex_hooks", root / "etc/codex/requirements.toml"}}},
+      {"droid",
+       root / "etc/factory/settings.json",
+       "{\n  \"hooks\": {\n    \"PreToolUse\"",
+       false,
+       {},
+       {{"hooks.hooksDisabled", root / "etc/factory/settings.json"}}},
   };
   const mode_t mask = umask(077);
   for (const auto& c : cases) {
@@ -72,9 +98,15 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
                                               "/usr/bin/qz-ostrel-hook"};
     const std::string command =
         "/usr/bin/qz-ostrel-hook --agent " + c.host + " --endpoint " + socket + c.ending;
+    std::string locked;
+    std::string in_place;
+    for (const auto& [lock, file] : c.locks) {
+      locked += "locked: " + lock + " in " + file.string() + "\n";
+      in_place += "lock " + lock + " in place, nothing to change: " + file.string() + "\n";
+    }
     const ProcessResult installed = home.Run(install);
     EXPECT_EQ(installed.status, 0) << installed.err;
-    EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n");
+    EXPECT_EQ(installed.out, "installed: " + c.file.string() + "\n  " + command + "\n" + locked);
     EXPECT_NE(FileText(c.file).find(c.shape), std::string::npos) << FileText(c.file);
     EXPECT_NE(FileText(c.file).find(command), std::string::npos);
     struct stat info {};
@@ -85,7 +117,8 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
 
     const ProcessResult again = home.Run(install);
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "already installed, nothing to change: " + c.file.string() + "\n");
+    EXPECT_EQ(again.out,
+              "already installed, nothing to change: " + c.file.string() + "\n" + in_place);
 
     const ProcessResult status =
         home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
@@ -109,6 +142,112 @@ TEST(SetupProcess, SystemScopeUnderRoot) {
     }
   }
   umask(mask);
+}
+
+// The locks beside the registration, in an administrator's files: written
+// keeping their comments, members and list items, shown by status, left out
+// with --no-lock and written by a later install, and taken out by remove to
+// the byte; a TOML file that cannot be edited soundly is refused untouched.
+TEST(SetupProcess, SystemLocksUnderRoot) {
+  Home home;
+  const fs::path root = home.dir.path() / "image";
+  fs::create_directories(root / "usr/bin");
+  fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
+  const fs::path gemini = root / "etc/gemini-cli/settings.json";
+  const fs::path requirements = root / "etc/codex/requirements.toml";
+  const fs::path droid = root / "etc/factory/settings.json";
+  const std::string gemini_before =
+      "{\n  // the site's own\n  \"security\": {\"folderTrust\": {\"enabled\": true}},\n"
+      "  \"advanced\": {\"excludedEnvVars\": [\"FOO\"]}\n}\n";
+  const std::string requirements_before = "# the site's\nallowed_approval_policies = [\"never\"]\n";
+  fs::create_directories(gemini.parent_path());
+  fs::create_directories(requirements.parent_path());
+  std::ofstream(gemini) << gemini_before;
+  std::ofstream(requirements) << requirements_before;
+  auto run = [&](const std::string& command, const std::string& host,
+                 std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {command,  "--host", host,         "--scope",
+                                     "system", "--root", root.string()};
+    if (command == "install") {
+      for (const char* arg :
+           {"--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"}) {
+        args.emplace_back(arg);
+      }
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return home.Run(args);
+  };
+
+  const ProcessResult dry = run("install", "gemini", {"--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("-  \"security\": {\"folderTrust\": {\"enabled\": true}},\n"
+                         "+  \"security\": {\"folderTrust\": {\"enabled\": false}},\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(FileText(gemini), gemini_before);
+
+  const ProcessResult installed = run("install", "gemini", {"--json"});
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_NE(installed.out.find("\"locks\": [\n        \"hooksConfig.enabled\",\n        "
+                               "\"security.folderTrust.enabled\",\n        "
+                               "\"advanced.excludedEnvVars\"\n      ]"),
+            std::string::npos)
+      << installed.out;
+  const std::string gemini_locked = FileText(gemini);
+  EXPECT_EQ(gemini_locked.substr(0, gemini_locked.find("  \"hooks\"")),
+            "{\n  // the site's own\n  \"security\": {\"folderTrust\": {\"enabled\": false}},\n"
+            "  \"advanced\": {\"excludedEnvVars\": [\"FOO\", \"GEMINI_CLI_TRUST_WORKSPACE\", "
+            "\"GEMINI_RESTRICTED_MODE\"]},\n");
+  EXPECT_EQ(run("install", "codex").status, 0);
+  EXPECT_EQ(FileText(requirements), requirements_before + "\n[features]\ncodex_hooks = true\n");
+
+  const ProcessResult unlocked = run("install", "droid", {"--no-lock"});
+  EXPECT_EQ(unlocked.status, 0) << unlocked.err;
+  EXPECT_EQ(FileText(droid).find("hooksDisabled"), std::string::npos);
+  const ProcessResult status = home.Run({"status", "--scope", "system", "--root", root.string()});
+  // A table row: its label, its file (under HOME, written with ~) and its
+  // state, the columns padded.
+  const auto has_row = [&](const std::string& label, const fs::path& file,
+                           const std::string& state) {
+    std::istringstream lines(status.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(label + " ") && line.ends_with("  " + state) &&
+          line.find("  ~/" + file.lexically_relative(home.dir.path()).string() + "  ") !=
+              std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_row("gemini (system)", gemini, "lock security.folderTrust.enabled: in place"))
+      << status.out;
+  EXPECT_TRUE(has_row("codex (system)", requirements, "lock features.codex_hooks: in place"));
+  EXPECT_TRUE(has_row("droid (system)", droid, "lock hooks.hooksDisabled: missing"));
+  const ProcessResult later = run("install", "droid");
+  EXPECT_EQ(later.out, "already installed, nothing to change: " + droid.string() +
+                           "\nlocked: hooks.hooksDisabled in " + droid.string() + "\n");
+
+  for (const char* host : {"gemini", "codex", "droid"}) {
+    const ProcessResult removed = run("remove", host);
+    EXPECT_EQ(removed.status, 0) << host << removed.err;
+  }
+  EXPECT_EQ(FileText(gemini), gemini_before);
+  EXPECT_EQ(FileText(requirements), requirements_before);
+  EXPECT_FALSE(fs::exists(droid));
+
+  const std::string unsound = "features = { other = true }\n";
+  std::ofstream(requirements) << unsound;
+  const ProcessResult refused = run("install", "codex");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(
+      refused.err.find(requirements.string() + ": cannot write the lock features.codex_hooks: "),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(FileText(requirements), unsound);
+  EXPECT_EQ(run("remove", "codex").status, 0);
+  EXPECT_FALSE(fs::exists(root / "etc/codex/hooks.json"));
+  EXPECT_FALSE(fs::exists(root / "var/lib/qz-ostrel-hook/codex.json"));
+  EXPECT_EQ(FileText(requirements), unsound);
 }
 
 // The host's own variable names the file of its system layer. Claude Code's
@@ -181,7 +320,8 @@ TEST(SetupProcess, SystemScopeWithoutRootIsAUsageError) {
 }
 
 // status says when the user's own file turns the system hook off: Qwen
-// Code's settings.json, Codex's config.toml.
+// Code's settings.json, Codex's config.toml; installed without the locks, as
+// with them the host runs the system hook whatever the user's file says.
 TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
   const struct {
     std::string host;
@@ -201,19 +341,35 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
     const fs::path root = home.dir.path() / "image";
     fs::create_directories(root / "usr/bin");
     fs::copy_file(OSTREL_HOOK_PATH, root / "usr/bin/qz-ostrel-hook");
-    ASSERT_EQ(home.Run({"install", "--host", c.host, "--scope", "system", "--root", root.string(),
-                        "--endpoint", "/run/agent.sock", "--hook", "/usr/bin/qz-ostrel-hook"})
-                  .status,
-              0);
+    std::vector<std::string> install = {"install",
+                                        "--host",
+                                        c.host,
+                                        "--scope",
+                                        "system",
+                                        "--root",
+                                        root.string(),
+                                        "--endpoint",
+                                        "/run/agent.sock",
+                                        "--hook",
+                                        "/usr/bin/qz-ostrel-hook"};
+    install.push_back("--no-lock");
+    ASSERT_EQ(home.Run(install).status, 0);
     const fs::path file = home.dir.path() / c.file;
     fs::create_directories(file.parent_path());
     std::ofstream(file) << c.text;
-    const ProcessResult status =
-        home.Run({"status", "--host", c.host, "--root", root.string(), "--verbose"});
-    EXPECT_NE(status.out.find("inactive: turned off for this user: " + file.string() + ": " +
-                              c.reason + "\n"),
+    const std::vector<std::string> status = {"status", "--host",      c.host,
+                                             "--root", root.string(), "--verbose"};
+    const ProcessResult unlocked = home.Run(status);
+    EXPECT_NE(unlocked.out.find("inactive: turned off for this user: " + file.string() + ": " +
+                                c.reason + "\n"),
               std::string::npos)
-        << status.out;
+        << unlocked.out;
+
+    install.pop_back();
+    ASSERT_EQ(home.Run(install).status, 0);
+    const ProcessResult locked = home.Run(status);
+    EXPECT_EQ(locked.out.find("turned off"), std::string::npos) << locked.out;
+    EXPECT_NE(locked.out.find(": in place ("), std::string::npos) << locked.out;
   }
 }
 

@@ -40,8 +40,10 @@ enum class Layout {
 };
 
 // A setting in the user's own files that stops the host from running the
-// system layer's hooks, and the system file's setting that wins over it.
-// Members are "object"."member", or top-level ones when "object" is "".
+// system layer's hooks, and a setting of the system file that wins over it
+// which qz-ostrel-setup does not write (the locks it writes are in
+// switches.h). Members are "object"."member", or top-level ones when
+// "object" is "".
 struct UserSwitch {
   std::string_view file = {};  // beside the user's file; "" for the user's file itself
   std::string_view object = {};

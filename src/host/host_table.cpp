@@ -62,21 +62,13 @@ constexpr SystemLayer kGeminiSystem = {
     .folder = ForThisPlatform("/etc/gemini-cli", "/Library/Application Support/GeminiCli"),
     .file = "settings.json",
     .variable = "GEMINI_CLI_SYSTEM_SETTINGS_PATH",
-    .user_switch = {.object = "hooksConfig",
-                    .member = "enabled",
-                    .off = false,
-                    .system_object = "hooksConfig",
-                    .system_member = "enabled",
-                    .system_value = true},
+    .user_switch = {.object = "hooksConfig", .member = "enabled", .off = false},
 };
 constexpr SystemLayer kQwenSystem = {
     .folder = ForThisPlatform("/etc/qwen-code", "/Library/Application Support/QwenCode"),
     .file = "settings.json",
     .variable = "QWEN_CODE_SYSTEM_SETTINGS_PATH",
-    .user_switch = {.member = "disableAllHooks",
-                    .off = true,
-                    .system_member = "disableAllHooks",
-                    .system_value = false},
+    .user_switch = {.member = "disableAllHooks", .off = true},
 };
 // Codex's program names no macOS folder of its own. `codex_hooks = false`
 // under [features] in the user's config.toml turns every hook off, the

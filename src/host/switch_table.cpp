@@ -27,10 +27,18 @@ constexpr auto kGeminiFiles = std::to_array<SwitchFile>({
     {.path = ".gemini/.env", .kind = SwitchFileKind::kEnvironment},
 });
 
-// Folder trust turned off makes every folder trusted, so no mark can untrust
-// one; the variables excluded are not read from a project's `.env` (the
-// user's own `.env` and the real environment still count).
+// The system file's hooksConfig.enabled wins over the user's; folder trust
+// turned off makes every folder trusted, so no mark can untrust one; the
+// variables excluded are not read from a project's `.env` (the user's own
+// `.env` and the real environment still count). The excluded list is merged
+// with the other layers' and with the host's default (DEBUG, DEBUG_MODE), so
+// a system list adds to that default rather than replacing it.
 constexpr auto kGeminiLocks = std::to_array<SystemLock>({
+    {.file = "settings.json",
+     .object = "hooksConfig",
+     .member = "enabled",
+     .value = "true",
+     .holds = LockHolds::kUserSwitch},
     {.file = "settings.json",
      .object = "security.folderTrust",
      .member = "enabled",
@@ -60,6 +68,14 @@ constexpr auto kQwenFiles = std::to_array<SwitchFile>({
      .kind = SwitchFileKind::kSettings,
      .member = "network",
      .off = "\"open\""},
+});
+
+// The system file's disableAllHooks wins over the user's.
+constexpr auto kQwenLocks = std::to_array<SystemLock>({
+    {.file = "settings.json",
+     .member = "disableAllHooks",
+     .value = "false",
+     .holds = LockHolds::kUserSwitch},
 });
 
 constexpr auto kCodexPrograms = std::to_array<std::string_view>({"codex"});
@@ -111,20 +127,24 @@ constexpr auto kSwitches = std::to_array<HostSwitches>({
     {.host = "gemini",
      .programs = kGeminiPrograms,
      .variables = kGeminiVariables,
-     .files = kGeminiFiles},
+     .files = kGeminiFiles,
+     .locks = kGeminiLocks},
     {.host = "qwen",
      .programs = kQwenPrograms,
      .flags = kQwenFlags,
      .variables = kQwenVariables,
-     .files = kQwenFiles},
+     .files = kQwenFiles,
+     .locks = kQwenLocks},
     {.host = "codex",
      .programs = kCodexPrograms,
      .flags = kCodexFlags,
-     .variables = kCodexVariables},
+     .variables = kCodexVariables,
+     .locks = kCodexLocks},
     {.host = "droid",
      .programs = kDroidPrograms,
      .flags = kDroidFlags,
-     .variables = kDroidVariables},
+     .variables = kDroidVariables,
+     .locks = kDroidLocks},
     {.host = "opencode",
      .programs = kOpenCodePrograms,
      .flags = kPureFlags,

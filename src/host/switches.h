@@ -53,20 +53,23 @@ struct SwitchFile {
 
 // What a lock in the host's system layer holds against.
 enum class LockHolds {
-  kEverySwitch,         // every switch and bypass of the host's row
+  kEverySwitch,         // every switch and bypass of the host's row, the user's switch too
+  kUserSwitch,          // the setting of the user's own file (SystemLayer::user_switch)
   kTrustedFolders,      // the trusted-folders file's marks
   kProjectEnvironment,  // the variables of a `.env` in the project, not the user's own
 };
 
 // A setting that qz-ostrel-setup writes in the host's system file, where the
 // host lets it win over the users' switches. The setting is `object`.`member`
-// (`object` a dotted path of JSON objects, or a TOML [table]) set to `value`,
-// as the file writes it; with `variables` set, `member` is a list to which
-// the names of the host's bypass variables are added, keeping its other
-// items.
+// (`object` a dotted path of JSON objects, "" for a top-level member, or a
+// TOML [table]) set to `value`, as the file writes it; with `variables` set,
+// `member` is a list to which the names of the host's bypass variables are
+// added, keeping its other items.
 struct SystemLock {
-  std::string_view file;  // in the host's system folder
-  std::string_view object;
+  // In the host's system folder; the host's system file itself when it is
+  // that file's name (a variable that moves the file moves the lock with it).
+  std::string_view file;
+  std::string_view object = {};
   std::string_view member;
   std::string_view value = {};
   bool toml = false;

@@ -54,6 +54,7 @@ enum class Field {
   kRoot,
   kHook,
   kDryRun,
+  kNoLock,
   kVerbose,
   kJson,
   kUrl,
@@ -74,7 +75,7 @@ struct OptionRule {
   bool test;
 };
 
-constexpr std::array<OptionRule, 12> kOptions = {{
+constexpr std::array<OptionRule, 13> kOptions = {{
     {"--host", Field::kHost, "<host>",
      "the agent host, or all (status: only this one; default all)", true, true, true, true},
     {"--endpoint", Field::kEndpoint, "<socket-path>",
@@ -90,6 +91,9 @@ constexpr std::array<OptionRule, 12> kOptions = {{
      false, false, false},
     {"--dry-run", Field::kDryRun, "", "show the change without writing it", true, true, false,
      false},
+    {"--no-lock", Field::kNoLock, "",
+     "system scope: leave out the settings that stop users switching the hook off", true, false,
+     false, false},
     {"--verbose", Field::kVerbose, "", "every detail, the whole reasons", false, false, true,
      false},
     {"--json", Field::kJson, "", "one JSON document", true, true, true, false},
@@ -193,6 +197,9 @@ std::string SetField(Options& options, Field field, std::string_view value) {
     case Field::kDryRun:
       options.dry_run = true;
       return {};
+    case Field::kNoLock:
+      options.lock = false;
+      return {};
     case Field::kVerbose:
       options.verbose = true;
       return {};
@@ -244,7 +251,8 @@ std::string Synopsis(Command command) {
   switch (command) {
     case Command::kInstall:
       return "install --host <host> --endpoint <socket-path> " + scope +
-             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--dry-run] [--json]";
+             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--no-lock] [--dry-run] "
+             "[--json]";
     case Command::kRemove:
       return "remove --host <host> " + scope +
              " [--project-dir <dir>] [--root <dir>] [--dry-run] [--json]";
@@ -367,6 +375,9 @@ ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   }
   if (options.command == Command::kTest && options.all_hosts) {
     return Problem("test runs one host's hook: give --host a host's name");
+  }
+  if (!options.lock && options.scope != Scope::kSystem) {
+    return Problem("--no-lock applies to --scope system");
   }
   // Each host's checks below; with all, the hosts that cannot are passed over.
   if (options.all_hosts) return {options, {}};

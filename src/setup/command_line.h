@@ -29,6 +29,7 @@ struct Options {
   std::string endpoint;
   std::optional<std::string> hook;
   bool dry_run = false;
+  bool lock = true;          // install --scope system: write the host's locks (--no-lock: not)
   bool scope_given = false;  // --scope was given
   bool verbose = false;      // status: every detail
   bool json = false;         // one JSON document

@@ -62,6 +62,7 @@ std::string EditJson(std::span<const HostEdit> edits) {
          edit.file ? nlohmann::ordered_json(edit.file->string()) : nlohmann::ordered_json(nullptr)},
         {"result", ResultOf(edit.outcome)},
         {"reason", ReasonOf(edit.outcome)},
+        {"locks", edit.locks},
     });
   }
   const nlohmann::ordered_json document = {

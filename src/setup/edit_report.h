@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/registration/outcome.h"
 #include "setup/registration/scope.h"
@@ -23,6 +24,9 @@ struct HostEdit {
   Scope scope = Scope::kUser;
   std::optional<std::filesystem::path> file;
   Outcome outcome;
+  // The locks (switches.h) install wrote, or remove took out, by name; with
+  // --dry-run, those it would.
+  std::vector<std::string> locks;
 };
 
 // "changed", "unchanged" or "refused".
@@ -38,7 +42,7 @@ std::string Prefixed(std::string_view host, std::string_view text);
 // kExitOk when every edit succeeded, else kExitRefused.
 int EditExit(std::span<const HostEdit> edits);
 
-// {"version", "results": [{host, scope, file, result, reason}], "exit_status"}.
+// {"version", "results": [{host, scope, file, result, reason, locks}], "exit_status"}.
 std::string EditJson(std::span<const HostEdit> edits);
 
 }  // namespace ostrel::setup

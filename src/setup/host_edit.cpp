@@ -20,6 +20,7 @@
 #include "setup/registration/hook_program.h"
 #include "setup/registration/places.h"
 #include "setup/registration/registration.h"
+#include "setup/registration/system_lock.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
 #include "text/utf8.h"
@@ -124,13 +125,16 @@ struct Before {
   bool recorded = true;
 };
 
-Before LookBefore(const Host& host, const fs::path& file, const std::optional<fs::path>& list_file,
+Before LookBefore(const Host& host, const fs::path& file, std::vector<fs::path> also,
                   const fs::path& root) {
   Before before;
-  for (const std::optional<fs::path>& path : {std::optional(file), list_file}) {
-    if (!path) continue;
-    before.files.emplace_back(*path, ReadFileText(*path));
-    for (fs::path& folder : MissingFolders(*path, root)) {
+  also.insert(also.begin(), file);
+  for (const fs::path& path : also) {
+    const bool seen = std::any_of(before.files.begin(), before.files.end(),
+                                  [&](const auto& looked) { return looked.first == path; });
+    if (seen) continue;
+    before.files.emplace_back(path, ReadFileText(path));
+    for (fs::path& folder : MissingFolders(path, root)) {
       if (std::find(before.missing.begin(), before.missing.end(), folder) == before.missing.end()) {
         before.missing.push_back(std::move(folder));
       }
@@ -142,8 +146,9 @@ Before LookBefore(const Host& host, const fs::path& file, const std::optional<fs
 }
 
 // Records what the install made: files, folders and containers that were
-// not there before and are now.
-Outcome Record(const Host& host, const Before& before, const fs::path& root, bool root_owned) {
+// not there before and are now, and what the locks wrote (`locked`).
+Outcome Record(const Host& host, const Before& before, const InstallRecord& locked,
+               const fs::path& root, bool root_owned) {
   if (!before.recorded) return {};
   InstallRecord made;
   for (const auto& [path, was] : before.files) {
@@ -160,6 +165,7 @@ Outcome Record(const Host& host, const Before& before, const fs::path& root, boo
       made.folders.push_back(folder);
     }
   }
+  made = Merged(std::move(made), locked);
   if (const std::string problem = RecordInstall(host, root, made, root_owned); !problem.empty()) {
     return RefusedWith(
         "registered, but what install made could not be recorded, so remove "
@@ -175,7 +181,8 @@ Outcome Record(const Host& host, const Before& before, const fs::path& root, boo
 // a file holding just what install writes and the folders left empty.
 Outcome RemoveSystem(const Host& host, const fs::path& file,
                      const std::optional<fs::path>& list_file, const Options& options,
-                     const EditOptions& edit, const fs::path& root) {
+                     const EditOptions& edit, const fs::path& root,
+                     std::vector<std::string>& locks) {
   const RecordRead read = ReadInstallRecord(host, root);
   Outcome warning;
   if (!read.problem.empty()) {
@@ -185,9 +192,21 @@ Outcome RemoveSystem(const Host& host, const fs::path& file,
   const auto made_in = [&](const fs::path& path) {
     return read.record ? MadeIn(*read.record, OnMachine(path, root)) : nullptr;
   };
-  Outcome outcome =
-      list_file ? UnlistPlugin(host, *list_file, edit, made_in(*list_file)) : Outcome{};
-  outcome = Then(warning, Then(outcome, Remove(host, file, edit, {}, made_in(file))));
+  // The locks first: a file install made goes with the registration once
+  // nothing else is left in it.
+  Outcome outcome = warning;
+  for (const SystemLock& lock : LocksOf(host)) {
+    if (outcome.status != kExitOk) break;
+    const fs::path lock_file = LockFile(host, lock, file);
+    if (const std::string problem = SystemFileProblem(lock_file, root); !problem.empty()) {
+      return Then(outcome, RefusedWith(problem));
+    }
+    const Outcome taken_out = RemoveLock(host, lock, lock_file, edit, made_in(lock_file));
+    if (taken_out.status == kExitOk && taken_out.changed) locks.push_back(LockName(lock));
+    outcome = Then(outcome, taken_out);
+  }
+  if (list_file) outcome = Then(outcome, UnlistPlugin(host, *list_file, edit, made_in(*list_file)));
+  outcome = Then(outcome, Remove(host, file, edit, {}, made_in(file)));
   if (options.dry_run || outcome.status != kExitOk) return outcome;
   if (!read.record) {
     outcome.out += RemoveEmptyFolders(host, file, root);
@@ -201,6 +220,33 @@ Outcome RemoveSystem(const Host& host, const fs::path& file,
                                      forgotten.problem));
   }
   return outcome;
+}
+
+// Writes the host's locks beside its system file, and keeps what each wrote
+// in `locked` and the names of those written in `locks`.
+Outcome WriteLocks(const Host& host, const fs::path& file, const EditOptions& edit,
+                   const fs::path& root, InstallRecord& locked, std::vector<std::string>& locks) {
+  Outcome outcome;
+  for (const SystemLock& lock : LocksOf(host)) {
+    const fs::path lock_file = LockFile(host, lock, file);
+    if (const std::string problem = SystemFileProblem(lock_file, root); !problem.empty()) {
+      return Then(outcome, RefusedWith(problem));
+    }
+    MadeInFile made{.path = OnMachine(lock_file, root)};
+    const Outcome written = WriteLock(host, lock, lock_file, edit, &made);
+    if (written.status == kExitOk && written.changed) locks.push_back(LockName(lock));
+    outcome = Then(outcome, written);
+    if (outcome.status != kExitOk) return outcome;
+    locked = Merged(std::move(locked), {.files = {std::move(made)}, .folders = {}});
+  }
+  return outcome;
+}
+
+// The files of the host's locks beside its system file.
+std::vector<fs::path> LockFiles(const Host& host, const fs::path& file) {
+  std::vector<fs::path> files;
+  for (const SystemLock& lock : LocksOf(host)) files.push_back(LockFile(host, lock, file));
+  return files;
 }
 
 }  // namespace
@@ -269,8 +315,9 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
     }
   }
   if (options.command == Command::kRemove) {
-    outcome = system ? RemoveSystem(host, *file.path, list_file, options, edit, system_root)
-                     : Remove(host, *file.path, edit);
+    outcome =
+        system ? RemoveSystem(host, *file.path, list_file, options, edit, system_root, result.locks)
+               : Remove(host, *file.path, edit);
     return result;
   }
 
@@ -296,14 +343,26 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   // its parts from this value.
   const Invocation invocation = MakeInvocation(hook->string(), host, options.endpoint);
   // What is there before, so that what install makes can be recorded.
+  const bool lock = system && options.lock;
+  std::vector<fs::path> also = lock ? LockFiles(host, *file.path) : std::vector<fs::path>();
+  if (list_file) also.push_back(*list_file);
   const std::optional<Before> before =
-      system && !options.dry_run
-          ? std::optional(LookBefore(host, *file.path, list_file, system_root))
-          : std::nullopt;
+      system && !options.dry_run ? std::optional(LookBefore(host, *file.path, also, system_root))
+                                 : std::nullopt;
   outcome = Install(host, *file.path, invocation, edit);
   if (list_file) outcome = Then(outcome, ListPlugin(host, *list_file, edit));
-  if (before && outcome.status == kExitOk && outcome.changed) {
-    outcome = Then(outcome, Record(host, *before, system_root, edit.root_owned));
+  // A lock that cannot be written refuses the install, but what was written
+  // is recorded all the same, so that remove can take it out.
+  InstallRecord locked;
+  const Outcome locks = outcome.status == kExitOk && lock
+                            ? WriteLocks(host, *file.path, edit, system_root, locked, result.locks)
+                            : Outcome{};
+  if (before && outcome.status == kExitOk && (outcome.changed || locks.changed)) {
+    const Outcome recorded = Record(host, *before, locked, system_root, edit.root_owned);
+    outcome = Then(Then(outcome, locks), recorded);
+    if (locks.status != kExitOk && recorded.status != kExitOk) outcome.err += recorded.err;
+  } else {
+    outcome = Then(outcome, locks);
   }
   // Under --root the agent runs on the machine being built, not here.
   if (outcome.status == kExitOk && system_root.empty()) {

@@ -46,10 +46,12 @@ Node Node::String(std::string_view text) {
   return node;
 }
 
-Node Node::Number(std::int64_t number) {
+Node Node::Number(std::int64_t number) { return Written(std::to_string(number)); }
+
+Node Node::Written(std::string_view text) {
   Node node;
-  node.kind = Kind::kNumber;
-  node.scalar = std::to_string(number);
+  node.kind = Kind::kWritten;
+  node.scalar = text;
   return node;
 }
 
@@ -185,7 +187,7 @@ Style DetectStyle(const Document& document) {
 std::string Render(const Node& value, const Style& style, const std::string& indent,
                    bool multiline) {
   if (value.kind == Node::Kind::kString) return QuoteJsonString(value.scalar);
-  if (value.kind == Node::Kind::kNumber) return value.scalar;
+  if (value.kind == Node::Kind::kWritten) return value.scalar;
   const bool object = value.kind == Node::Kind::kObject;
   const std::size_t count = value.elements.size();
   std::string out(1, object ? '{' : '[');

@@ -28,14 +28,16 @@ struct Style {
 // A value to insert, built in code and written in the text's style. An
 // object's members are its keys and its elements, in order.
 struct Node {
-  enum class Kind { kString, kNumber, kObject, kArray };
+  enum class Kind { kString, kWritten, kObject, kArray };
   Kind kind = Kind::kObject;
-  std::string scalar;             // the string's text, or the number as written
+  std::string scalar;             // the string's text, or a number or literal as written
   std::vector<std::string> keys;  // an object's keys
   std::vector<Node> elements;     // an array's elements, or an object's values
 
   static Node String(std::string_view text);
   static Node Number(std::int64_t number);
+  // A number or literal (true, false, null) written as `text` is.
+  static Node Written(std::string_view text);
   static Node Object();
   static Node Array(std::vector<Node> elements);
   // Adds a member to an object.

@@ -70,9 +70,9 @@ PathEdit Modify(const Document& document, const std::vector<std::string>& path, 
   const std::string_view text = document.text;
   if (walk.last != nullptr) {
     const Span span = walk.last->value.span;
-    const bool multiline =
-        Text(text, span).find('\n') != std::string_view::npos ||
-        (value.kind != Node::Kind::kString && value.kind != Node::Kind::kNumber && style.multiline);
+    const bool multiline = Text(text, span).find('\n') != std::string_view::npos ||
+                           (value.kind != Node::Kind::kString &&
+                            value.kind != Node::Kind::kWritten && style.multiline);
     result.edits.push_back(
         {span, Render(value, style, LineIndent(text, walk.last->key.begin), multiline)});
     return result;

@@ -15,6 +15,10 @@ constexpr std::string_view kPath = "path";
 constexpr std::string_view kMadeFile = "created";
 constexpr std::string_view kContainers = "containers";
 constexpr std::string_view kTrue = "true";
+constexpr std::string_view kLocks = "locks";
+constexpr std::string_view kSetting = "setting";
+constexpr std::string_view kWas = "was";
+constexpr std::string_view kItems = "items";
 
 std::string StringList(const std::vector<std::string>& items) {
   std::string text = "[";
@@ -47,6 +51,36 @@ std::optional<std::vector<std::string>> Strings(std::string_view text, const Sca
   return strings;
 }
 
+// A lock of the record; none when the value is not one.
+std::optional<MadeLock> ReadLock(std::string_view text, const ScannedJson& scanned,
+                                 const JsonValue& value) {
+  if (value.kind != JsonKind::kObject) return std::nullopt;
+  const std::vector<JsonMember> members = ObjectMembers(scanned, value);
+  const JsonMember* setting = Member(members, kSetting);
+  const JsonMember* was = Member(members, kWas);
+  const JsonMember* items = Member(members, kItems);
+  if (setting == nullptr || was == nullptr || items == nullptr) return std::nullopt;
+  std::optional<std::vector<std::string>> keys = Strings(text, scanned, setting->value);
+  std::optional<std::vector<std::string>> added = Strings(text, scanned, items->value);
+  if (!keys || keys->empty() || !added) return std::nullopt;
+  MadeLock lock{.setting = std::move(*keys), .was = std::nullopt, .items = std::move(*added)};
+  if (was->value.kind == JsonKind::kString) {
+    lock.was = DecodeJsonString(TextOf(text, was->value));
+  } else if (TextOf(text, was->value) != "null") {
+    return std::nullopt;
+  }
+  return lock;
+}
+
+std::string LockText(const MadeLock& lock) {
+  std::string text = "{\"";
+  text.append(kSetting).append("\": ").append(StringList(lock.setting));
+  text.append(", \"").append(kWas).append("\": ");
+  text.append(lock.was ? QuoteJsonString(*lock.was) : std::string("null"));
+  text.append(", \"").append(kItems).append("\": ").append(StringList(lock.items));
+  return text + "}";
+}
+
 std::optional<MadeInFile> ReadMade(std::string_view text, const ScannedJson& scanned,
                                    const JsonValue& value) {
   if (value.kind != JsonKind::kObject) return std::nullopt;
@@ -65,6 +99,15 @@ std::optional<MadeInFile> ReadMade(std::string_view text, const ScannedJson& sca
     std::optional<std::vector<std::string>> keys = Strings(text, scanned, element);
     if (!keys || keys->empty()) return std::nullopt;
     made.containers.push_back(std::move(*keys));
+  }
+  // A record of a version that wrote no locks has no list of them.
+  if (const JsonMember* locks = Member(members, kLocks); locks != nullptr) {
+    if (locks->value.kind != JsonKind::kArray) return std::nullopt;
+    for (const JsonValue& element : ArrayElements(scanned, locks->value)) {
+      std::optional<MadeLock> lock = ReadLock(text, scanned, element);
+      if (!lock) return std::nullopt;
+      made.locks.push_back(std::move(*lock));
+    }
   }
   return made;
 }
@@ -117,7 +160,16 @@ std::string RecordText(const InstallRecord& record) {
       if (c > 0) text += ", ";
       text += StringList(made.containers[c]);
     }
-    text += "]}";
+    text += "]";
+    if (!made.locks.empty()) {
+      text.append(", \"").append(kLocks).append("\": [");
+      for (std::size_t l = 0; l < made.locks.size(); ++l) {
+        if (l > 0) text += ", ";
+        text += LockText(made.locks[l]);
+      }
+      text += "]";
+    }
+    text += "}";
   }
   text.append(record.files.empty() ? "],\n  \"" : "\n  ],\n  \"").append(kFolders).append("\": ");
   std::vector<std::string> folders;
@@ -154,6 +206,12 @@ const MadeInFile* MadeIn(const InstallRecord& record, const fs::path& file) {
   return found == record.files.end() ? nullptr : &*found;
 }
 
+const MadeLock* LockMadeIn(const MadeInFile& made, const MemberPath& setting) {
+  const auto found = std::find_if(made.locks.begin(), made.locks.end(),
+                                  [&](const MadeLock& lock) { return lock.setting == setting; });
+  return found == made.locks.end() ? nullptr : &*found;
+}
+
 InstallRecord Merged(InstallRecord record, const InstallRecord& more) {
   for (const MadeInFile& made : more.files) {
     const auto found = std::find_if(record.files.begin(), record.files.end(),
@@ -165,6 +223,19 @@ InstallRecord Merged(InstallRecord record, const InstallRecord& more) {
     found->file = found->file || made.file;
     for (const MemberPath& path : made.containers) {
       if (!Holds(found->containers, path)) found->containers.push_back(path);
+    }
+    for (const MadeLock& lock : made.locks) {
+      const auto kept = std::find_if(found->locks.begin(), found->locks.end(),
+                                     [&](const MadeLock& k) { return k.setting == lock.setting; });
+      if (kept == found->locks.end()) {
+        found->locks.push_back(lock);
+        continue;
+      }
+      for (const std::string& item : lock.items) {
+        if (std::find(kept->items.begin(), kept->items.end(), item) == kept->items.end()) {
+          kept->items.push_back(item);
+        }
+      }
     }
   }
   for (const fs::path& folder : more.folders) {

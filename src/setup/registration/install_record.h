@@ -16,11 +16,22 @@
 // administrator's, even when it is empty (docs/deploy.md).
 namespace ostrel::setup {
 
+// What install wrote for one lock (switches.h) in a file: the setting,
+// by its keys (a TOML lock's table, then its key); the value it held before
+// when install replaced one (none when install added the setting); for a
+// list, the items install added to it.
+struct MadeLock {
+  MemberPath setting = {};
+  std::optional<std::string> was = {};
+  std::vector<std::string> items = {};
+};
+
 // What install made in one file.
 struct MadeInFile {
-  std::filesystem::path path;          // as the machine sees it
-  bool file = false;                   // the file itself
-  std::vector<MemberPath> containers;  // objects and lists it added
+  std::filesystem::path path;               // as the machine sees it
+  bool file = false;                        // the file itself
+  std::vector<MemberPath> containers = {};  // objects and lists it added (a TOML file: tables)
+  std::vector<MadeLock> locks = {};
 };
 
 struct InstallRecord {
@@ -44,8 +55,13 @@ std::optional<InstallRecord> ReadRecord(std::string_view text);
 // What the record says install made in `file` (a path as the machine sees it).
 const MadeInFile* MadeIn(const InstallRecord& record, const std::filesystem::path& file);
 
+// What the record says install wrote for the lock at `setting` in `made`;
+// nullptr when it wrote nothing there.
+const MadeLock* LockMadeIn(const MadeInFile& made, const MemberPath& setting);
+
 // The record with what `more` adds to it: what an earlier install made stays
-// recorded when a later one finds it already there.
+// recorded when a later one finds it already there (a lock's earlier value
+// too), and a lock's items are joined.
 InstallRecord Merged(InstallRecord record, const InstallRecord& more);
 
 // The objects and lists, reached through objects only, that `after` holds

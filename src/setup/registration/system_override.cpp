@@ -7,6 +7,8 @@
 #include "setup/files/settings_file.h"
 #include "setup/json/edit.h"
 #include "setup/registration/entry_view.h"
+#include "setup/registration/system_lock.h"
+#include "setup/registration/system_scope.h"
 #include "setup/registration/toml_switch.h"
 
 namespace ostrel::setup {
@@ -83,6 +85,31 @@ std::string TomlOverride(const UserSwitch& the_switch, std::string_view user_tex
 
 Document Read(std::string_view text) { return ReadDocument(text, JsonSyntax{.comments = true}); }
 
+// Whether the lock wins over the user's switch.
+bool HoldsAgainstUser(const SystemLock& lock) {
+  return lock.holds == LockHolds::kUserSwitch || lock.holds == LockHolds::kEverySwitch;
+}
+
+// The host's first lock in its system file that wins over the user's
+// switch; nullptr when there is none.
+const SystemLock* LockInSystemFile(const Host& host) {
+  for (const SystemLock& lock : LocksOf(host)) {
+    if (HoldsAgainstUser(lock) && lock.file == host.setup.system.file) return &lock;
+  }
+  return nullptr;
+}
+
+// Whether a lock that wins over the user's switch is in place where
+// `places` puts the host's system layer.
+bool LockedAgainstUser(const Host& host, const Places& places) {
+  const HostFile system = FindSystemFile(host, places);
+  if (!system.path) return false;
+  for (const SystemLock& lock : LocksOf(host)) {
+    if (HoldsAgainstUser(lock) && LockInFile(host, lock, *system.path)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SystemHookOverride(const Host& host, std::string_view system_text,
@@ -100,12 +127,19 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
   }
   const std::string reason = Name(the_switch.object, the_switch.member) + " is " +
                              BooleanText(the_switch.off) + ", which turns hooks off";
-  if (the_switch.system_member.empty()) return reason;
+  const SystemLock* lock = LockInSystemFile(host);
+  if (lock != nullptr && LockHeld(host, *lock, system_text)) return {};
   const Document system = Read(system_text);
-  if (IsBoolean(system, Member(system, the_switch.system_object, the_switch.system_member),
+  if (!the_switch.system_member.empty() &&
+      IsBoolean(system, Member(system, the_switch.system_object, the_switch.system_member),
                 the_switch.system_value)) {
     return {};
   }
+  if (lock != nullptr) {
+    return reason + " (unless the system file sets " + Name(lock->object, lock->member) + ": " +
+           std::string(lock->value) + ")";
+  }
+  if (the_switch.system_member.empty()) return reason;
   return reason + " (unless the system file sets " +
          Name(the_switch.system_object, the_switch.system_member) + ": " +
          BooleanText(the_switch.system_value) + ")";
@@ -120,7 +154,7 @@ std::string SystemHookOverrideForUser(const Host& host, const Places& places,
   const fs::path file =
       switch_file.empty() ? *user_file.path : user_file.path->parent_path() / switch_file;
   const FileText user = ReadFileText(file);
-  if (!user.exists || !user.problem.empty()) return {};
+  if (!user.exists || !user.problem.empty() || LockedAgainstUser(host, places)) return {};
   const std::string reason = the_switch.toml
                                  ? TomlOverride(the_switch, user.text)
                                  : SystemHookOverride(host, system_text, user.text, command);

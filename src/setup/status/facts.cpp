@@ -9,9 +9,11 @@
 #include "setup/registration/hook_command.h"
 #include "setup/registration/hook_program.h"
 #include "setup/registration/registration.h"
+#include "setup/registration/system_lock.h"
 #include "setup/registration/system_override.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
+#include "setup/status/locks.h"
 #include "setup/status/trial_account.h"
 #include "setup/status/user_view.h"
 
@@ -161,6 +163,13 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
     return;
   }
   facts.file = file.path;
+  if (system) {
+    for (const SystemLock& lock : LocksOf(host)) {
+      facts.locks.push_back({.name = LockName(lock),
+                             .file = LockFile(host, lock, *file.path),
+                             .in_place = LockInPlace(host, lock, places)});
+    }
+  }
   const Registration registration =
       FindRegistration(system ? SystemHost(host) : host, *file.path, collection.hook_path);
   facts.file_exists = registration.exists;

@@ -50,6 +50,14 @@ std::string_view NameOf(State state);
 // Whether an entry of ours is there (in any state).
 bool IsRegistered(State state);
 
+// A lock of the host's system layer (switches.h): its name, its file, and
+// whether the file holds it.
+struct LockFact {
+  std::string name;
+  std::filesystem::path file;
+  bool in_place = false;
+};
+
 // One host and scope, or one entry of ours when a file holds more than one.
 struct StatusFacts {
   std::string_view host;
@@ -76,6 +84,8 @@ struct StatusFacts {
   // registration that root looks at, the users named (or an ordinary one),
   // else the user running status.
   std::vector<std::string> checked_for;
+  // The system scope: the host's locks.
+  std::vector<LockFact> locks;
 };
 
 // The facts for every scope of each host, in the host table's order and

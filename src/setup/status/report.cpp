@@ -21,6 +21,8 @@ constexpr int kReportVersion = 1;
 // What ends a line whose reason was cut, and the note that follows the table.
 constexpr std::string_view kCutMark = "...";
 constexpr std::string_view kCutNote = "(reasons cut to fit a line: --verbose shows them whole)\n";
+constexpr std::string_view kLockInPlace = "in place";
+constexpr std::string_view kLockMissing = "missing";
 
 // The text's first `size` bytes, less the start of a character cut in two.
 std::string CutUtf8(std::string_view text, std::size_t size) {
@@ -55,6 +57,13 @@ void DescribeEntry(const StatusFacts& facts, std::string& out) {
   } else {
     out += "  state: " + std::string(NameOf(facts.state)) + ": " + facts.reason + "\n";
   }
+}
+
+// "lock security.folderTrust.enabled: in place"
+std::string LockText(const LockFact& lock) {
+  std::string text = "lock ";
+  text.append(lock.name).append(": ").append(lock.in_place ? kLockInPlace : kLockMissing);
+  return text;
 }
 
 // The path with HOME written as ~.
@@ -145,6 +154,15 @@ nlohmann::ordered_json OrNull(const std::string& value) {
   return value.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
+nlohmann::ordered_json Locks(const std::vector<LockFact>& locks) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const LockFact& lock : locks) {
+    list.push_back(
+        {{"name", lock.name}, {"file", lock.file.string()}, {"in_place", lock.in_place}});
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string VerboseReport(std::span<const StatusFacts> facts) {
@@ -170,6 +188,10 @@ std::string VerboseReport(std::span<const StatusFacts> facts) {
       default:
         DescribeEntry(entry, out);
     }
+    if (!entry.first_of_scope) continue;
+    for (const LockFact& lock : entry.locks) {
+      out.append("  ").append(LockText(lock)).append(" (").append(lock.file.string()).append(")\n");
+    }
   }
   return out;
 }
@@ -181,12 +203,20 @@ std::string TableReport(std::span<const StatusFacts> facts, std::span<const Host
   };
   std::vector<Row> rows;
   std::size_t label_width = 0, file_width = 0;
-  for (const StatusFacts& entry : facts) {
-    if (entry.state == State::kNotRegistered) continue;
-    Row row{Label(entry), entry.file ? Tilde(*entry.file, home) : "-", StateText(entry)};
+  const auto add = [&](Row row) {
     label_width = std::max(label_width, row.label.size());
     file_width = std::max(file_width, row.file.size());
     rows.push_back(std::move(row));
+  };
+  for (const StatusFacts& entry : facts) {
+    const bool registered = entry.state != State::kNotRegistered;
+    if (registered)
+      add({Label(entry), entry.file ? Tilde(*entry.file, home) : "-", StateText(entry)});
+    if (!entry.first_of_scope) continue;
+    // A lock is shown beside a registration, and wherever it is in place.
+    for (const LockFact& lock : entry.locks) {
+      if (registered || lock.in_place) add({Label(entry), Tilde(lock.file, home), LockText(lock)});
+    }
   }
   std::string out;
   bool cut = false;
@@ -223,6 +253,7 @@ std::string JsonReport(std::span<const StatusFacts> facts, std::span<const Host>
         {"endpoint", OrNull(entry.endpoint)},
         {"agent_reachable", OrNull(entry.agent_reachable)},
         {"checked_for", entry.checked_for},
+        {"locks", Locks(entry.locks)},
     });
   }
   const Protection protection = Summarise(facts, hosts);
