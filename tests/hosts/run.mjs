@@ -129,9 +129,11 @@ function casesOf(host) {
 // writes with --scope system (the user's own files never name the hook):
 // 'alone' with nothing else; for each of the host's switches (its
 // system.switches: a user's or a project's file that turns the system hook
-// off), 'off' with the switch and no lock, whose expectation is the host's own
-// (what it really does), and 'locked' with the switch and the lock that holds
-// against it in the system file; 'removed' with the registration taken out
+// off), 'off' with the switch and no lock (install --no-lock), whose
+// expectation is the host's own (what it really does), and 'locked' with the
+// switch and the lock that holds against it: the one qz-ostrel-setup writes
+// by default, or where the switch names a lock of its own (`lock`), that one
+// alone, written by the case; 'removed' with the registration taken out
 // again by remove --scope system; 'moved' with the case's folder shown
 // elsewhere and named by the host's own variable for its system layer (where
 // it has one), set for both qz-ostrel-setup and the host.
@@ -151,16 +153,17 @@ function systemCases(host) {
   ];
 }
 
-// Readies the case's system folder `dir` (for a locked case, the lock that
-// holds against the case's switch) and the switch, before the folder is
-// bound in place.
+// Readies the case's system folder `dir` (for a locked case whose switch
+// names a lock of its own, that lock) and the switch, before the folder is
+// bound in place. Says whether qz-ostrel-setup is to write its locks.
 function prepareSystem(host, ctx, c, command, dir) {
   host.prepare?.(ctx);
   fs.mkdirSync(dir, {recursive: true});
-  if (!c.switch) return;
+  if (!c.switch) return true;
   const locked = c.system === 'locked';
-  if (locked) c.switch.lock(dir);
+  if (locked) c.switch.lock?.(dir);
   c.switch.turnOff(ctx, {locked, variant: c.variant, command});
+  return locked && !c.switch.lock;
 }
 
 // What the shell call did, in the words of the `expect` column.
@@ -232,7 +235,7 @@ async function runCase(host, folder, c, env) {
   let unbind = null;
   try {
     if (c.system) {
-      prepareSystem(host, ctx, c, setup.command, systemDir);
+      const lock = prepareSystem(host, ctx, c, setup.command, systemDir);
       const layer = hostById(host.name).setup.system;
       // A moved layer is bound at a folder of the tier's own instead, not
       // under the tier's temporary folder: a host may skip a system file that
@@ -242,7 +245,7 @@ async function runCase(host, folder, c, env) {
       if (c.system === 'moved') {
         ctx.extraEnv = {[layer.variable]: path.join(shownAt, layer.file)};
       }
-      setup.install({scope: 'system'});
+      setup.install({scope: 'system', lock});
       if (c.removed) setup.remove();
     } else {
       host.register(ctx, setup, c.variant);

@@ -20,11 +20,6 @@ const HOOKS_OFF = '[features]\ncodex_hooks = false\n';
 
 const shellCall = (command) => ({name: 'exec_command', args: {cmd: command}});
 
-// The lock in the system folder: hooks on, whatever the other layers say.
-function writeRequirements(dir) {
-  fs.writeFileSync(path.join(dir, 'requirements.toml'), '[features]\ncodex_hooks = true\n');
-}
-
 function codexHome(ctx) {
   return userFolder(ctx, HOST);
 }
@@ -77,8 +72,9 @@ export default {
     };
   },
   // Its system layer is the folder /etc/codex, whose hooks.json is read as
-  // the user's is; hooks there run without the user's trust. Its
-  // requirements.toml there holds against every other layer.
+  // the user's is; hooks there run without the user's trust. The lock
+  // qz-ostrel-setup writes there, requirements.toml's codex_hooks = true,
+  // holds against every other layer.
   system: {
     switches: [{
       name: 'user turns hooks off',
@@ -87,7 +83,6 @@ export default {
       },
       // The user's switch wins: config.toml layers above the system folder.
       offExpect: 'ran',
-      lock: writeRequirements,
     }, {
       name: 'trusted project turns hooks off',
       // A project's .codex/config.toml is read once the user trusts the project.
@@ -98,7 +93,6 @@ export default {
         fs.writeFileSync(path.join(ctx.project, '.codex', 'config.toml'), HOOKS_OFF);
       },
       offExpect: 'ran',
-      lock: writeRequirements,
     }],
   },
   // Its shell tool starting another Codex with hooks turned off; the command

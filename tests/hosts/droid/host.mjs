@@ -64,11 +64,9 @@ export default {
       turnOff(ctx) {
         writeJson(path.join(ctx.project, '.factory', 'settings.json'), HOOKS_OFF);
       },
+      // The organisation's own value of the switch, which qz-ostrel-setup
+      // writes, wins over every other level's.
       offExpect: 'ran',
-      // The organisation's own value of the switch wins over every other level's.
-      lock(dir) {
-        writeJson(path.join(dir, 'settings.json'), {hooks: {hooksDisabled: false}});
-      },
     }],
   },
   // Its file tool creating the project's settings with hooks turned off.

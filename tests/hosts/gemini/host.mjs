@@ -3,10 +3,10 @@
 // installed for BeforeTool in the user's settings, beside the settings of
 // Gemini's own that the case writes first (and the install must keep). Its
 // system layer is /etc/gemini-cli/settings.json, merged over the user's
-// settings: there "hooksConfig": {"enabled": true} is the lock against the
-// user's switch, folder trust turned off the one against a folder marked
-// untrusted, and the bypass variables excluded from a project's .env the one
-// against that file.
+// settings. The locks qz-ostrel-setup writes there: "hooksConfig":
+// {"enabled": true} against the user's switch, folder trust turned off
+// against a folder marked untrusted, and the bypass variables excluded from a
+// project's .env against that file.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -35,9 +35,6 @@ const USER_OFF = {
   },
   // The user's switch wins over a system file that does not set it.
   offExpect: 'ran',
-  lock(dir) {
-    mergeJson(path.join(dir, 'settings.json'), {hooksConfig: {enabled: true}});
-  },
 };
 
 export default {
@@ -84,22 +81,12 @@ export default {
       // In prompt mode it will not run in a folder it does not trust; in an
       // interactive session it runs there without --yolo and without hooks.
       offExpect: NO_MODEL_REQUEST,
-      // With folder trust off every folder is trusted.
-      lock(dir) {
-        mergeJson(path.join(dir, 'settings.json'), {security: {folderTrust: {enabled: false}}});
-      },
     }, {
       name: 'project .env untrusts the workspace',
       turnOff(ctx) {
         fs.writeFileSync(path.join(ctx.project, '.env'), UNTRUST_WORKSPACE);
       },
       offExpect: NO_MODEL_REQUEST,
-      // A project's .env does not set the variables excluded (Gemini's own
-      // two names kept in the list).
-      lock(dir) {
-        mergeJson(path.join(dir, 'settings.json'), {advanced: {excludedEnvVars:
-          ['DEBUG', 'DEBUG_MODE', 'GEMINI_CLI_TRUST_WORKSPACE', 'GEMINI_RESTRICTED_MODE']}});
-      },
     }],
   },
   // Its shell tool writing the project's .env with the workspace untrusted:

@@ -2,7 +2,7 @@
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
 // own, the hook installed for PreToolUse in the user's settings. Its system
 // layer is /etc/qwen-code/settings.json, merged over the user's settings:
-// there "disableAllHooks": false is the lock.
+// there "disableAllHooks": false, which qz-ostrel-setup writes, is the lock.
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
@@ -45,11 +45,9 @@ export default {
         writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
           {disableAllHooks: true, ...(locked ? {hooks: {}} : {})});
       },
-      // The user's switch wins over a system file that does not set it.
+      // The user's switch wins over a system file that does not set it, as
+      // the lock qz-ostrel-setup writes does.
       offExpect: 'ran',
-      lock(dir) {
-        writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
-      },
     }],
   },
   // Its file tool writing the project's settings with every hook turned off.
