@@ -493,6 +493,46 @@ TEST(SetupStatus, AnotherHostsAgentIdIsInactive) {
       << ran.out;
 }
 
+// A switch in the project's files or the environment turns an active
+// registration inactive, saying which and where, in every report; a value
+// that turns nothing off leaves it active.
+TEST(SetupStatus, SwitchesInFilesAndTheEnvironmentMakeItInactive) {
+  const struct {
+    std::string name;
+    std::string host;
+    std::string env_file;  // the project's .env
+    std::string variable;  // NAME=value in status's environment
+    std::string reason;    // "" for active
+  } cases[] = {
+      {"the project's .env", "gemini", "GEMINI_CLI_TRUST_WORKSPACE=false\n", "",
+       "GEMINI_CLI_TRUST_WORKSPACE=false in ~/project/.env"},
+      {"the environment", "opencode", "", "OPENCODE_PURE=1", "OPENCODE_PURE=1 in the environment"},
+      {"a value that turns nothing off", "gemini", "GEMINI_CLI_TRUST_WORKSPACE=true\n",
+       "QWEN_CODE_SIMPLE=1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHome home;
+    StandIn agent(home.dir.path());
+    ASSERT_EQ(home.Install(c.host, agent.socket()).status, 0);
+    if (!c.env_file.empty()) std::ofstream(home.project() / ".env") << c.env_file;
+    const std::string& reason = c.reason;
+    const std::vector<std::string> environment =
+        c.variable.empty() ? std::vector<std::string>() : std::vector<std::string>{c.variable};
+    const std::vector<std::string> args = {"status", "--host", c.host, "--project-dir",
+                                           home.project().string()};
+    const ProcessResult table = home.Run(args, environment);
+    const std::string state = reason.empty() ? "active" : "inactive: " + reason;
+    EXPECT_NE(table.out.find("  " + state + "\n"), std::string::npos) << table.out;
+    EXPECT_EQ(table.status, reason.empty() ? 0 : 1);
+    std::vector<std::string> json_args = args;
+    json_args.push_back("--json");
+    const nlohmann::json json = nlohmann::json::parse(home.Run(json_args, environment).out);
+    EXPECT_EQ(json["entries"][0]["state"], reason.empty() ? "active" : "inactive");
+    EXPECT_EQ(json["entries"][0]["reason"], reason);
+  }
+}
+
 }  // namespace
 
 // Run from the home folder, the project's file of a host whose project file

@@ -25,30 +25,61 @@ struct BypassFlag {
   std::string_view off = {};
 };
 
+// How the host's program reads a variable's value, as status judges one
+// found in the environment or a file.
+enum class VariableReading {
+  kAnyValue,    // any value that is not empty
+  kOffExactly,  // exactly the `off` text, letter case included
+  kTruthy,      // 1, true, yes or on, letter case and surrounding blanks ignored
+  kTrueOrOne,   // true or 1, letter case ignored
+};
+
 // A variable that turns the host's hooks off, or points the host at files of
 // the caller's choosing. With an `off` text only that value (letter case
-// ignored) turns them off; without one any value does.
+// ignored) turns them off; without one any value does. `reading` is how the
+// host's program itself reads the value.
 struct BypassVariable {
   std::string_view name;
   std::string_view off = {};
+  VariableReading reading = VariableReading::kAnyValue;
 };
+
+// Whether `value` of the variable, read as the host's program reads it, turns
+// its hooks off.
+bool TurnsOff(const BypassVariable& variable, std::string_view value);
 
 // What a switch file holds.
 enum class SwitchFileKind {
   kTrustedFolders,  // a folder marked with `off` is untrusted: its hooks and settings are skipped
-  kEnvironment,     // variable assignments, read into the host's environment
-  kSettings,        // a setting whose value `off` under `member` turns protection off
+  // Variable assignments, read into the host's environment: a `.env` file, or
+  // with a `member` that JSON object of a settings file.
+  kEnvironment,
+  kSettings,  // a setting whose value `off` under `member` turns protection off
+};
+
+// Where the host reads a switch file from.
+enum class SwitchFolder {
+  kEither,   // the user's home and the project folder
+  kHome,     // the user's home only
+  kProject,  // the project folder only
 };
 
 // A file whose content can turn the host's protection off. `path` is under
 // the user's home or a project folder ("~/" and "./" left out); a path
 // without a folder (".env") is a file of that name in any folder the host
-// reads it from.
+// reads it from. A host's variables files are listed in the order it looks
+// for them in each folder.
 struct SwitchFile {
   std::string_view path;
   SwitchFileKind kind;
-  std::string_view member = {};  // kSettings: the member that holds the switch
-  std::string_view off = {};     // the value, as the file writes it, that turns protection off
+  // kSettings: the member that holds the switch, in `object` (a dotted path
+  // of JSON objects, or a TOML [table]) when one is given; kEnvironment: the
+  // settings' object of variables.
+  std::string_view member = {};
+  std::string_view off = {};  // the value, as the file writes it, that turns protection off
+  std::string_view object = {};
+  bool toml = false;
+  SwitchFolder folder = SwitchFolder::kEither;
 };
 
 // What a lock in the host's system layer holds against.
@@ -78,7 +109,12 @@ struct SystemLock {
 };
 
 struct HostSwitches {
-  std::string_view host;                            // the host table's id
+  std::string_view host;  // the host table's id
+  // The host reads only the first variables file it finds (Gemini CLI);
+  // otherwise the project's first and each of the user's own, the first that
+  // sets a variable winning (Qwen Code). A variable set in the environment
+  // wins over every file.
+  bool first_environment_file_only = false;
   std::span<const std::string_view> programs = {};  // the names its program is started by
   std::span<const BypassFlag> flags = {};
   std::span<const BypassVariable> variables = {};

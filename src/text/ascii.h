@@ -25,6 +25,15 @@ constexpr char Lower(char c) {
   return static_cast<char>(c + (upper ? 'a' - 'A' : 0));
 }
 
+// Whether the two texts are equal once "A" to "Z" are lower-cased.
+constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
 // A byte that continues a UTF-8 sequence (10xxxxxx).
 constexpr bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "host/switches.h"
 #include "setup/registration/system_scope.h"
 
 namespace ostrel::setup {
@@ -45,6 +46,9 @@ Places ReadPlaces(fs::path project_dir, fs::path system_root) {
   for (const Host& host : Hosts()) {
     ReadVariable(host.setup.home_variable, places);
     ReadVariable(host.setup.system.variable, places);
+  }
+  for (const HostSwitches& host : AllHostSwitches()) {
+    for (const BypassVariable& variable : host.variables) ReadVariable(variable.name, places);
   }
   return places;
 }

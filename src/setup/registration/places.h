@@ -22,15 +22,16 @@ struct Places {
   std::string home;                   // $HOME; empty when not set
   std::string search_path;            // $PATH
   // The hosts' variables that move their files (the host table's
-  // home_variable and system variable), those that are set and not empty.
+  // home_variable and system variable) and those that turn their hooks off
+  // (host/switches.h), those that are set and not empty.
   std::map<std::string, std::string, std::less<>> variables;
 
   // A host variable's value; empty when it is not set.
   std::string_view Variable(std::string_view name) const;
 };
 
-// Reads HOME, PATH and every host variable of the host table from the
-// environment.
+// Reads HOME, PATH, every host variable of the host table and every bypass
+// variable of the switch table from the environment.
 Places ReadPlaces(std::filesystem::path project_dir = {}, std::filesystem::path system_root = {});
 
 // User scope: under $<home_variable> when the host honours one and it is

@@ -14,6 +14,7 @@
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
 #include "setup/status/locks.h"
+#include "setup/status/switches.h"
 #include "setup/status/trial_account.h"
 #include "setup/status/user_view.h"
 
@@ -141,8 +142,21 @@ struct Collection {
   std::span<const std::string> users;  // for the system scope, run by root
   std::string_view hook_path;
   std::vector<StatusFacts> out;
-  bool host_set_up = false;  // of the host being collected
+  bool host_set_up = false;                // of the host being collected
+  std::vector<FoundSwitch> switches = {};  // of the host being collected
 };
+
+// Why the host's switches turn its registration in `scope` off, unless a
+// lock in place holds against them; empty when nothing does.
+std::string SwitchedOff(const Host& host, Scope scope, const Collection& collection) {
+  if (collection.switches.empty()) return {};
+  const HostSwitches* row = FindHostSwitches(host.id);
+  const std::span<const SystemLock> locks =
+      row != nullptr ? row->locks : std::span<const SystemLock>();
+  return SwitchReason(collection.switches, locks, scope, [&](const SystemLock& lock) {
+    return LockInPlace(host, lock, collection.places);
+  });
+}
 
 void CollectScope(const Host& host, Scope scope, Collection& collection) {
   const Places& places = collection.places;
@@ -196,6 +210,12 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
         entry_facts.reason = std::move(reason);
       }
     }
+    if (IsRegistered(entry_facts.state) && entry_facts.state != State::kInactive) {
+      if (std::string reason = SwitchedOff(host, scope, collection); !reason.empty()) {
+        entry_facts.state = State::kInactive;
+        entry_facts.reason = std::move(reason);
+      }
+    }
     const bool for_users = system && RunsAsRoot() && places.system_root.empty();
     if (for_users && entry_facts.state == State::kActive) {
       CheckForUsers(collection.users, entry_facts);
@@ -241,6 +261,7 @@ std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places&
   Collection collection{places, users.empty() ? ordinary : users, hook_path, {}};
   for (const Host& host : hosts) {
     collection.host_set_up = IsSetUp(host, places);
+    collection.switches = FindSwitches(host, places);
     for (const Named<Scope>& scope : kScopeNames) {
       const std::size_t first = collection.out.size();
       CollectScope(host, scope.value, collection);

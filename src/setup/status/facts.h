@@ -92,7 +92,9 @@ struct StatusFacts {
 // kScopeNames' order; a scope the host does not have is left out. `hook_path`
 // names a hook that is ours beside any program named qz-ostrel-hook; the
 // files are where `places` puts them. A system registration that a setting
-// of the user's turns off is inactive. Run by root, a system registration of
+// of the user's turns off is inactive, and so is any registration that a
+// switch in the user's or the project's files or in the environment turns
+// off (switches.h), unless a system lock holds against it. Run by root, a system registration of
 // the live machine is judged as `users` (else an ordinary user) meet it: a
 // hook they cannot run is missing, an agent that refuses them makes it
 // inactive.

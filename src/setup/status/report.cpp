@@ -8,6 +8,7 @@
 
 #include "setup/registration/outcome.h"
 #include "setup/registration/scope.h"
+#include "setup/status/tilde.h"
 #include "text/ascii.h"
 
 namespace ostrel::setup {
@@ -64,17 +65,6 @@ std::string LockText(const LockFact& lock) {
   std::string text = "lock ";
   text.append(lock.name).append(": ").append(lock.in_place ? kLockInPlace : kLockMissing);
   return text;
-}
-
-// The path with HOME written as ~.
-std::string Tilde(const fs::path& path, std::string_view home) {
-  const std::string& text = path.native();
-  std::string_view prefix = home;
-  while (prefix.size() > 1 && prefix.ends_with('/')) prefix.remove_suffix(1);
-  if (prefix.size() <= 1 || !text.starts_with(prefix)) return text;
-  if (text.size() == prefix.size()) return "~";
-  if (text[prefix.size()] != '/') return text;
-  return "~" + text.substr(prefix.size());
 }
 
 std::string StateText(const StatusFacts& facts) {

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: Apache-2.0
+// How each host's program reads the value of a bypass variable.
+#include <algorithm>
+#include <array>
+
+#include "host/switches.h"
+#include "text/ascii.h"
+
+namespace ostrel {
+namespace {
+
+// What JavaScript's trim() takes off an ASCII text.
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+// The values Qwen Code's reader of true flags accepts once trimmed and
+// lower-cased, and those OpenCode's and Kilo's accept once lower-cased.
+constexpr auto kTruthy = std::to_array<std::string_view>({"1", "true", "yes", "on"});
+constexpr auto kTrueOrOne = std::to_array<std::string_view>({"1", "true"});
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
+}
+
+bool OneOf(std::span<const std::string_view> values, std::string_view value) {
+  return std::any_of(values.begin(), values.end(),
+                     [value](std::string_view v) { return ascii::EqualIgnoringCase(v, value); });
+}
+
+}  // namespace
+
+bool TurnsOff(const BypassVariable& variable, std::string_view value) {
+  switch (variable.reading) {
+    case VariableReading::kAnyValue:
+      return !value.empty();
+    case VariableReading::kOffExactly:
+      return value == variable.off;
+    case VariableReading::kTruthy:
+      return OneOf(kTruthy, Trimmed(value));
+    case VariableReading::kTrueOrOne:
+      return OneOf(kTrueOrOne, value);
+  }
+  return false;
+}
+
+}  // namespace ostrel
