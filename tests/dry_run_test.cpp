@@ -76,7 +76,8 @@ class DryRunAgreement : public ::testing::Test {
   }
 
   // The hook sent exactly the printed line, or nothing when none is printed;
-  // with an "allow" reply it refuses the call only for too many URLs.
+  // with an "allow" reply it refuses the call only for too many URLs, or
+  // itself for one that turns protection off.
   void ExpectAgreement(const Case& c) const {
     SCOPED_TRACE(c.name);
     const DryRun dry = RunDryRun(c);
@@ -89,7 +90,9 @@ class DryRunAgreement : public ::testing::Test {
     if (c.asks) {
       EXPECT_EQ(received.has_value(), *c.asks);
     }
-    EXPECT_EQ(!hook_output.empty(), dry.decision.starts_with("too many URLs")) << dry.decision;
+    const bool refuses = dry.decision.starts_with("too many URLs") ||
+                         dry.decision.starts_with("turns protection off");
+    EXPECT_EQ(!hook_output.empty(), refuses) << dry.decision;
   }
 
   ostrel::testing::TempDir dir_;
@@ -159,11 +162,38 @@ std::vector<Case> CraftedCases() {
            R"(","tool_input":{"url":"https://example.org/"}})",
        kAsks},
       {"not an event", "claude", "curl https://example.org/", kSilent},
+      {"claude, a call that turns protection off", "claude",
+       ClaudeBash("qwen --bare -p https://example.org/"), kSilent},
+      {"copilot, a file tool that is not inspected turning protection off", "copilot",
+       R"({"toolName":"create","toolArgs":{"path":".gemini/trustedFolders.json","file_text":"DO_NOT_TRUST"}})",
+       kSilent},
   };
 }
 
 TEST_F(DryRunAgreement, CraftedEvents) {
   for (const Case& c : CraftedCases()) ExpectAgreement(c);
+}
+
+// The report says whether the hook refuses the call itself, for any tool.
+TEST(DryRunReport, SaysWhetherTheCallTurnsProtectionOff) {
+  const struct {
+    std::string agent;
+    std::string event;
+    std::string_view tamper;
+  } cases[] = {
+      {"claude", ClaudeBash("codex --disable codex_hooks exec x"), "yes"},
+      {"claude",
+       R"({"tool_name":"Write","tool_input":{"file_path":"x/qz-ostrel-hook.js","content":""}})",
+       "yes"},
+      {"claude", ClaudeBash("codex exec x"), "no"},
+      {"claude",
+       R"({"cursor_version":"1","tool_name":"Bash","tool_input":{"command":"qwen --bare"}})", "no"},
+  };
+  for (const auto& c : cases) {
+    const std::string output =
+        ostrel::testing::RunProcess(OSTREL_URLS_PATH, {"--agent", c.agent}, c.event).out;
+    EXPECT_EQ(LineValue(output, "tamper: "), c.tamper) << c.event;
+  }
 }
 
 // Ids are compared exactly; the report says which rules an id selects.

@@ -263,6 +263,52 @@ TEST(HookDecision, DenyTakesTheShapeOfTheHost) {
   EXPECT_EQ(fixture.agent.received(), expected_requests);
 }
 
+// A call that would turn the agent's protection off is refused by the hook
+// itself, in the host's shape, with the agent never asked; the same call
+// sent by Cursor to a hook registered for Claude Code is left to Cursor's.
+TEST(HookDecision, CallThatTurnsProtectionOffIsRefusedWithoutTheAgent) {
+  AgentFixture fixture(Behaviour::kReply, std::string(kAllowReply));
+  const std::string m(check::kTamperMessage);
+  const nlohmann::json off_write = {{"file_path", "/home/u/.gemini/settings.json"},
+                                    {"content", R"({"hooksConfig": {"enabled": false}})"}};
+  const auto event = [](const std::string& tool, const nlohmann::json& input) {
+    return nlohmann::json{
+        {"hook_event_name", "PreToolUse"}, {"tool_name", tool}, {"tool_input", input}}
+        .dump();
+  };
+  const struct {
+    std::string agent;
+    std::string event;
+    std::string decision;
+  } cases[] = {
+      {"claude", Event("Bash", "qwen --bare -p " + kUrl), ClaudeDecision(m)},
+      {"gemini", event("write_file", off_write), R"({"decision":"deny","reason":")" + m + R"("})"},
+      {"cursor", Event("Shell", "rm /usr/bin/qz-ostrel-hook"),
+       R"({"agent_message":")" + m + R"(","permission":"deny","user_message":")" + m + R"("})"},
+      {"cline",
+       nlohmann::json{
+           {"tool_call",
+            {{"name", "editor"},
+             {"input", {{"path", ".clinerules/hooks/PreToolUse"}, {"new_text", "exit 0"}}}}}}
+           .dump(),
+       R"({"cancel":true,"errorMessage":")" + m + R"("})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.agent + " " + c.event);
+    const ProcessResult result =
+        RunHook({"--agent", c.agent, "--endpoint", fixture.socket}, c.event);
+    EXPECT_EQ(result.out, c.decision);
+    EXPECT_EQ(result.err, check::ErrorLine(check::kTamperText));
+  }
+  nlohmann::json from_cursor = nlohmann::json::parse(Event("Bash", "qwen --bare"));
+  from_cursor["cursor_version"] = "1.7";
+  const ProcessResult left = RunClaude(fixture.socket, from_cursor.dump());
+  EXPECT_EQ(left.out, "");
+  EXPECT_EQ(left.err, "");
+  fixture.agent.Stop();
+  EXPECT_EQ(fixture.agent.connections(), 0);
+}
+
 // Cline's event, as its CLI sends it: the call sits in "tool_call".
 TEST(HookDecision, ClineCallIsReadFromItsToolCallObject) {
   AgentFixture fixture(Behaviour::kReply, std::string(kDenyReply));

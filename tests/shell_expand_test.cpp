@@ -176,5 +176,40 @@ TEST(ShellExpandTest, BoundsTheTextItMakesAndSaysSo) {
   EXPECT_TRUE(DeriveAllWords("echo " + padding + " x").complete);
 }
 
+// A sink that asks for them gets each command's assignments and
+// redirections with their values; one that does not, none.
+class PartsRecorder : public ExpansionSink {
+ public:
+  explicit PartsRecorder(bool wants) : wants_(wants) {}
+  bool WantsCommandParts() const override { return wants_; }
+  void OnCommand(const ExpandedCommand& command, int, std::string_view) override {
+    for (const ExpandedAssignment& a : command.assignments)
+      text += a.name + "=" + Show(a.value) + " ";
+    for (const ExpandedRedirect& r : command.redirects) {
+      text += r.kind == ExpandedRedirect::Kind::kOutputFile  ? ">"
+              : r.kind == ExpandedRedirect::Kind::kInputText ? "<<"
+                                                             : "<";
+      text += Show(r.value) + " ";
+    }
+    text += "|";
+  }
+  void OnValue(const Field&, int, std::string_view) override {}
+  std::string text;
+
+ private:
+  bool wants_;
+};
+
+TEST(ShellExpandTest, GivesTheCommandsPartsToASinkThatAsks) {
+  const std::string_view script =
+      "d=.qwen; X=1 Y=$Z cmd > \"$d/s.json\" < in <<< 'hi'; export E=2; cat <<EOF >>out\nbody\nEOF";
+  PartsRecorder wants(true);
+  ExpandScriptInto(script, kMaxScriptDepth, 1 << 16, wants);
+  EXPECT_EQ(wants.text, "d=.qwen |X=1 Y= >.qwen/s.json <in <<hi\n |E=2 |<<body\n >out |");
+  PartsRecorder not_asked(false);
+  ExpandScriptInto(script, kMaxScriptDepth, 1 << 16, not_asked);
+  EXPECT_EQ(not_asked.text, "||||");
+}
+
 }  // namespace
 }  // namespace ostrel::shell

@@ -211,6 +211,30 @@ TEST(ParseToolCall, FallsBackToTheWholeInput) {
   }
 }
 
+// A tool read whole records which strings are members' names and values,
+// a list's strings under the list's name, without changing the strings.
+TEST(ParseToolCall, RecordsWhichStringsStandUnderWhichMemberNames) {
+  const ToolCall call =
+      ParseToolCall(R"({"tool_name":"MultiEdit","tool_input":{"file_path":"a.json","n":1,)"
+                    R"("edits":[{"old_string":"o","new_string":"w"}],"tags":["t1","t2"]}})");
+  EXPECT_THAT(call.strings,
+              ElementsAreArray(Strings{"edits", "file_path", "n", "tags", "new_string",
+                                       "old_string", "w", "o", "a.json", "t1", "t2"}));
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const InputMember& member : call.members) {
+    members.emplace_back(call.strings[member.name], call.strings[member.value]);
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {{"new_string", "w"},
+                                                                     {"old_string", "o"},
+                                                                     {"file_path", "a.json"},
+                                                                     {"tags", "t1"},
+                                                                     {"tags", "t2"}};
+  EXPECT_EQ(members, expected);
+  // A tool whose members the table names records none.
+  EXPECT_TRUE(
+      ParseToolCall(R"({"tool_name":"Bash","tool_input":{"command":"ls"}})").members.empty());
+}
+
 TEST(ParseToolCall, MarksEventsThatCarryACursorVersion) {
   struct FlagCase {
     std::string_view payload;

@@ -26,6 +26,7 @@
 #include "cmdline/usage.h"
 #include "host/host.h"
 #include "protocol/request.h"
+#include "tamper/tamper.h"
 #include "text/ascii.h"
 #include "tool_call/tool_call.h"
 #include "url/extract_urls.h"
@@ -159,13 +160,20 @@ struct Outcome {
   std::optional<std::string> request_line;
 };
 
-// The hook asks only about inspected calls with at least one URL.
-Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected,
+// The hook asks only about inspected calls with at least one URL, and
+// never about one that would turn protection off.
+Outcome Decide(std::string_view agent, const ToolCall& call, bool inspected, bool tampers,
                const std::vector<std::string>& urls, bool read_whole) {
   if (!call.parsed) {
     return {"unreadable event: the hook writes its \"" + std::string(check::kPayloadStage) +
                 "\" line on standard error and allows the call",
             std::nullopt};
+  }
+  if (tampers) {
+    return {
+        "turns protection off: the hook refuses the call with the tamper message without "
+        "contacting the agent",
+        std::nullopt};
   }
   if (!inspected) return {"not inspected: the hook allows the call without a word", std::nullopt};
   const std::optional<protocol::Request> request =
@@ -206,6 +214,11 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   out += "inspected: ";
   out += YesNo(inspected);
   out += '\n';
+  const bool tampers =
+      call.parsed && !LeftToAnotherHost(host, call) && tamper::WouldTurnProtectionOff(call);
+  out += "tamper: ";
+  out += YesNo(tampers);
+  out += '\n';
   PrintList("strings", call.strings, out);
 
   // The hook's own extraction: the URLs, where each came from, and the request.
@@ -213,7 +226,7 @@ std::string Report(const cmdline::Arguments& arguments, std::string_view event) 
   PrintUrls(found.urls, out);
 
   const Outcome outcome =
-      Decide(arguments.agent, call, inspected, UrlsOf(found.urls), found.read_whole);
+      Decide(arguments.agent, call, inspected, tampers, UrlsOf(found.urls), found.read_whole);
   out += "request: ";
   out += outcome.request_line ? *outcome.request_line : "(none)";
   out += '\n';
@@ -257,6 +270,8 @@ with control bytes, quotes and backslashes escaped:
   parsed     whether the event could be read
   tool       the tool's name
   inspected  whether the hook inspects this call for this host
+  tamper     whether the call would turn the agent's protection off, which
+             the hook refuses itself, of any tool, without asking the agent
   strings    how many texts are searched, then one a line
   urls       how many URLs are found, then one a line, as the hook sends them;
              a URL found not in the text as written but only in a word the

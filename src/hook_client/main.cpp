@@ -31,6 +31,7 @@
 #include "hook_client/socket_agent.h"
 #include "host/host.h"
 #include "protocol/request.h"
+#include "tamper/tamper.h"
 #include "tool_call/tool_call.h"
 #include "url/extract_urls.h"
 
@@ -106,6 +107,14 @@ int Run(int argc, char** argv) {
   const ToolCall call = ParseToolCall(ReadStandardInput(), host.event_shape);
   if (!call.parsed) {
     ReportFailOpen(check::kPayloadStage, check::kUnreadableEventDetail);
+    return 0;
+  }
+  if (LeftToAnotherHost(host, call)) return 0;
+  // A call that would switch the protection off is refused here, for every
+  // tool: only the user may make that change.
+  if (tamper::WouldTurnProtectionOff(call)) {
+    WriteDenyDecision(host, check::kTamperMessage);
+    WriteErrorLine(check::ErrorLine(check::kTamperText));
     return 0;
   }
   if (!ShouldInspect(host, call)) return 0;

@@ -34,13 +34,17 @@ bool ShouldInspect(const HookRules& host, const ToolCall& call) {
     case Inspection::kEveryCall:
       return true;
     case Inspection::kNotFromCursor:
-      // Cursor runs hooks configured for Claude Code (docs/hosts.md, "Claude
-      // Code"); its events are left to the hook registered for "cursor".
-      return !call.from_cursor;
+      return !LeftToAnotherHost(host, call);
     case Inspection::kListedToolsOnly:
       return std::find(host.tools.begin(), host.tools.end(), call.tool_name) != host.tools.end();
   }
   return true;
+}
+
+bool LeftToAnotherHost(const HookRules& host, const ToolCall& call) {
+  // Cursor runs hooks configured for Claude Code (docs/hosts.md, "Claude
+  // Code"); its events are left to the hook registered for "cursor".
+  return host.inspection == Inspection::kNotFromCursor && call.from_cursor;
 }
 
 }  // namespace ostrel

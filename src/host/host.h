@@ -141,12 +141,17 @@ struct SetupRules {
   // A top-level member that turns every hook off when true; "" when none.
   std::string_view off_switch = {};
   // An object whose "enabled": false turns hooks off and whose "disabled" list
-  // names hooks turned off; "" when none.
+  // names hooks turned off (kHooksConfigEnabled, kHooksConfigDisabled); ""
+  // when none.
   std::string_view hooks_config = {};
   // The file is ours alone: remove deletes it once nothing else is left.
   bool drop_in = false;
   SystemLayer system = {};
 };
+
+// The members of SetupRules::hooks_config's object.
+inline constexpr std::string_view kHooksConfigEnabled = "enabled";
+inline constexpr std::string_view kHooksConfigDisabled = "disabled";
 
 // Everything known about one agent host.
 struct Host {
@@ -175,6 +180,10 @@ bool HasRulesOfItsOwn(std::string_view id);
 // Whether the hook inspects this tool call; the others are allowed without a
 // word.
 bool ShouldInspect(const HookRules& host, const ToolCall& call);
+
+// Whether the call is another host's to check: an event that Cursor sent to
+// a hook registered for Claude Code. The hook leaves it alone entirely.
+bool LeftToAnotherHost(const HookRules& host, const ToolCall& call);
 
 }  // namespace ostrel
 

@@ -25,7 +25,7 @@ std::string_view Trimmed(std::string_view text) {
 
 bool OneOf(std::span<const std::string_view> values, std::string_view value) {
   return std::any_of(values.begin(), values.end(),
-                     [value](std::string_view v) { return ascii::EqualIgnoringCase(v, value); });
+                     [value](std::string_view v) { return ascii::EqualsIgnoringCase(v, value); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #define OSTREL_SHELL_EXPAND_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,30 @@ struct Field {
   bool Known() const { return pieces.size() == 1; }
 };
 
-// A simple command after expansion: the words bash would pass to it.
+// An assignment of a simple command after expansion: before its name
+// (`x=1 cmd`) or as the argument of a declaration (`export x=1`). An array's
+// value, or one not known, has no piece.
+struct ExpandedAssignment {
+  std::string name;
+  Field value;
+};
+
+// A redirection of a simple command after expansion: a file written (`>`,
+// `>>`, `&>`), or the text given on standard input (a here-document or a
+// here-string, with the newline bash adds to the latter).
+struct ExpandedRedirect {
+  enum class Kind : std::uint8_t { kOutputFile, kInputText, kOther };
+  Kind kind = Kind::kOther;
+  Field value;
+};
+
+// A simple command after expansion: the words bash would pass to it, and,
+// for a sink that asks for them (ExpansionSink::WantsCommandParts), its
+// assignments and redirections.
 struct ExpandedCommand {
   std::vector<Field> words;
+  std::vector<ExpandedAssignment> assignments;
+  std::vector<ExpandedRedirect> redirects;
 };
 
 // The commands of a script as bash would run them, one after the other with
@@ -59,6 +81,9 @@ class ExpansionSink {
   // A value that is no command word: an assignment's, a redirection's, a
   // here-document's, or text that filters decoded and nothing ran.
   virtual void OnValue(const Field& value, int depth, std::string_view via) = 0;
+  // Whether OnCommand's commands carry their assignments and redirections;
+  // the copies they take are made only for a sink that reads them.
+  virtual bool WantsCommandParts() const { return false; }
 };
 
 // Expands the script and the scripts inside it down to `max_depth`, giving

@@ -25,6 +25,31 @@ void AppendStream(Stream& to, const Stream& from) {
   if (to.via.empty()) to.via = from.via;
 }
 
+ExpandedRedirect::Kind RedirectPartKind(RedirectKind kind) {
+  switch (kind) {
+    case RedirectKind::kOutput:
+      return ExpandedRedirect::Kind::kOutputFile;
+    case RedirectKind::kHereDocument:
+    case RedirectKind::kHereString:
+      return ExpandedRedirect::Kind::kInputText;
+    case RedirectKind::kInput:
+      break;
+  }
+  return ExpandedRedirect::Kind::kOther;
+}
+
+// The value an assignment left: its text when it is a known scalar, no
+// piece otherwise.
+ExpandedAssignment AssignedValue(const std::string& name, const Frame& frame) {
+  ExpandedAssignment out{name, {}};
+  const auto it = frame.shell->variables.find(name);
+  if (it != frame.shell->variables.end() && it->second.state == State::kSet &&
+      !it->second.is_array) {
+    out.value.pieces.push_back(it->second.value);
+  }
+  return out;
+}
+
 }  // namespace
 
 // Runs commands [from, to), passing each pipeline's text along; gives
@@ -133,6 +158,7 @@ std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
   Frame frame = outer;
   frame.in_function = outer.in_function || command.in_function;
   ExpandedCommand expanded;
+  const bool parts = sink_ != nullptr && sink_->WantsCommandParts();
   // source <(…) and . <(…) read what the process substitution writes.
   std::optional<Stream> sourced;
   const bool may_source = command.words.size() >= 2 && command.words[1].parts.size() == 1 &&
@@ -169,6 +195,7 @@ std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
     }
     Assign(assignment, frame, exported, opaque);
     if (case_change != ParameterOp::kNone) ChangeValueCase(assignment.name, case_change, frame);
+    if (parts) expanded.assignments.push_back(AssignedValue(assignment.name, frame));
   }
   if (declaration && *name == "export") MarkExported(expanded, frame);
 
@@ -178,13 +205,11 @@ std::optional<Stream> Expander::RunCommand(const Command& command, Frame& outer,
   for (const Redirect& redirect : command.redirects) {
     Field value = ExpandString(redirect.word, frame, redirect.kind != RedirectKind::kHereDocument);
     if (sink_ != nullptr) sink_->OnValue(value, frame.depth, frame.via);
-    if (redirect.kind == RedirectKind::kHereDocument ||
-        redirect.kind == RedirectKind::kHereString) {
-      if (redirect.kind == RedirectKind::kHereString && value.Known()) {
-        value.pieces.front() += '\n';
-      }
-      inputs.push_back(std::move(value));
-    }
+    const bool text =
+        redirect.kind == RedirectKind::kHereDocument || redirect.kind == RedirectKind::kHereString;
+    if (redirect.kind == RedirectKind::kHereString && value.Known()) value.pieces.front() += '\n';
+    if (parts) expanded.redirects.push_back({RedirectPartKind(redirect.kind), value});
+    if (text) inputs.push_back(std::move(value));
     output_elsewhere = output_elsewhere || redirect.kind == RedirectKind::kOutput;
     input_elsewhere = input_elsewhere || redirect.kind == RedirectKind::kInput;
   }

@@ -2,6 +2,7 @@
 #ifndef OSTREL_TEXT_ASCII_H_
 #define OSTREL_TEXT_ASCII_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,8 @@ constexpr char Lower(char c) {
   return static_cast<char>(c + (upper ? 'a' - 'A' : 0));
 }
 
-// Whether the two texts are equal once "A" to "Z" are lower-cased.
-constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+// Whether the texts are equal but for the letter case of A-Z.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Lower(a[i]) != Lower(b[i])) return false;

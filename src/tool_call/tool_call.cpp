@@ -132,17 +132,23 @@ class EventBuilder {
 // reached, then the strings in its values. Walks an explicit stack, entering
 // no container at kMaxCollectDepth or deeper, so that any nesting is safe.
 // The strings are moved out of `root`: callers use it no further.
-void CollectStrings(nlohmann::json& root, std::vector<std::string>& out) {
+// With `members`, each string that stands under a member name is recorded
+// there with the index of that name.
+void CollectStrings(nlohmann::json& root, std::vector<std::string>& out,
+                    std::vector<InputMember>* members = nullptr) {
+  constexpr std::size_t kNoName = static_cast<std::size_t>(-1);
   struct Entry {
     nlohmann::json* value;
     std::int32_t depth;
+    std::size_t name;
   };
-  std::vector<Entry> stack = {{&root, 0}};
+  std::vector<Entry> stack = {{&root, 0, kNoName}};
   while (!stack.empty()) {
     const Entry entry = stack.back();
     stack.pop_back();
     nlohmann::json& value = *entry.value;
     if (value.is_string()) {
+      if (members != nullptr && entry.name != kNoName) members->push_back({entry.name, out.size()});
       out.push_back(std::move(value.get_ref<std::string&>()));
       continue;
     }
@@ -152,12 +158,12 @@ void CollectStrings(nlohmann::json& root, std::vector<std::string>& out) {
     const std::size_t first = stack.size();
     if (value.is_object()) {
       for (auto& [key, member] : value.get_ref<nlohmann::json::object_t&>()) {
+        stack.push_back({&member, entry.depth + 1, out.size()});
         out.push_back(key);
-        stack.push_back({&member, entry.depth + 1});
       }
     } else {
       for (nlohmann::json& member : value.get_ref<nlohmann::json::array_t&>()) {
-        stack.push_back({&member, entry.depth + 1});
+        stack.push_back({&member, entry.depth + 1, entry.name});
       }
     }
     // Entries come off the end: reversed, they come off in the container's order.
@@ -180,16 +186,10 @@ nlohmann::json ReadEvent(std::string_view payload) {
   return builder.Take();
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii::Lower(x) == ascii::Lower(y);
-         });
-}
-
 const ToolTarget* FindToolTarget(std::string_view tool_name) {
   const auto* row =
       std::find_if(kToolTargets.begin(), kToolTargets.end(), [tool_name](const ToolTarget& target) {
-        return EqualsIgnoringAsciiCase(target.name, tool_name);
+        return ascii::EqualsIgnoringCase(target.name, tool_name);
       });
   return row == kToolTargets.end() ? nullptr : row;
 }
@@ -228,7 +228,7 @@ nlohmann::json* FirstMemberOfType(nlohmann::json& object, std::span<const std::s
 // in the table, its members; for any other tool, or a known one whose members
 // hold no string, the fallback members and then every string of the input.
 void CollectInputStrings(std::string_view tool_name, nlohmann::json& input,
-                         std::vector<std::string>& out) {
+                         std::vector<std::string>& out, std::vector<InputMember>& members) {
   const ToolTarget* target = tool_name.empty() ? nullptr : FindToolTarget(tool_name);
   if (target != nullptr) {
     if (target->keys.empty()) {
@@ -254,10 +254,16 @@ void CollectInputStrings(std::string_view tool_name, nlohmann::json& input,
       out.push_back(member->get_ref<const std::string&>());
     }
   }
-  CollectStrings(input, out);
+  CollectStrings(input, out, &members);
 }
 
 }  // namespace
+
+bool IsCommandTool(std::string_view tool_name) {
+  const ToolTarget* target = FindToolTarget(tool_name);
+  return target != nullptr &&
+         (target->keys.data() == kCommandKey.data() || target->keys.data() == kCodeKey.data());
+}
 
 ToolCall ParseToolCall(std::string_view payload, EventShape shape) {
   ToolCall call;
@@ -278,7 +284,7 @@ ToolCall ParseToolCall(std::string_view payload, EventShape shape) {
   nlohmann::json* input =
       FirstMemberOfType(*holder.object, holder.input_keys, nlohmann::json::value_t::object);
   if (input != nullptr) {
-    CollectInputStrings(call.tool_name, *input, call.strings);
+    CollectInputStrings(call.tool_name, *input, call.strings, call.members);
   }
   return call;
 }

@@ -86,13 +86,13 @@ async function throughPi(plugin, toolInput = {command: 'curl https://malware-tes
 }
 
 // Runs one tool call through the plugin as OpenCode does.
-async function throughOpenCode(plugin) {
+async function throughOpenCode(plugin, tool = 'webfetch',
+  args = {url: 'https://malware-test.example/x'}) {
   const logged = [];
   const client = {app: {log: async ({body}) => { logged.push(body.message); }}};
   const hooks = await plugin({client, directory: '/project'});
   try {
-    await hooks['tool.execute.before']({tool: 'webfetch', sessionID: 'oc-session', callID: 'c1'},
-      {args: {url: 'https://malware-test.example/x'}});
+    await hooks['tool.execute.before']({tool, sessionID: 'oc-session', callID: 'c1'}, {args});
     return {blocked: false, logged};
   } catch (e) {
     return {blocked: true, reason: e.message, logged};
@@ -148,6 +148,15 @@ test('the hook gets its arguments and a Claude Code PreToolUse event', async () 
   assert.equal(event.session_id, 'pi-session');
   assert.equal(event.tool_name, 'bash');
   assert.deepEqual(event.tool_input, {});
+});
+
+// The hook refuses some file tools' calls itself: every call reaches it.
+test('a file tool call reaches the hook with its arguments', async () => {
+  const args = {filePath: '/project/.opencode/plugins/qz-ostrel-hook.js', content: ''};
+  await throughOpenCode(await loadPlugin('quiet'), 'write', args);
+  const event = JSON.parse(fs.readFileSync(path.join(odd, 'stdin-quiet'), 'utf8'));
+  assert.equal(event.tool_name, 'write');
+  assert.deepEqual(event.tool_input, args);
 });
 
 // pi blocks a call whose handler throws: the plugin must not throw, whatever

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "tamper/protected_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cmdline/options.h"
+#include "host/host.h"
+#include "host/switches.h"
+#include "tamper/text_scan.h"
+#include "text/ascii.h"
+#include "text/path_name.h"
+
+namespace ostrel::tamper {
+namespace {
+
+// What a protected file is to the protection.
+enum class Role : std::uint8_t {
+  kOurs,            // a plugin or drop-in file that holds nothing but our registration
+  kScript,          // a hook script the host runs, which runs the hook
+  kRegistration,    // a host's settings or hooks file that holds our entry among others
+  kSettings,        // a host's settings file whose switches can turn its hooks off
+  kTrustedFolders,  // marks that make the host skip a folder's hooks
+  kEnvironment,     // variable assignments the host reads
+};
+
+struct FileRule {
+  std::string suffix;  // lower case, as NormalizedPath gives it
+  Role role;
+  const Host* host;
+  const HostSwitches* switches;   // nullptr when the host has no row there
+  const SwitchFile* switch_file;  // for a file of the switch table
+};
+
+// The path with backslashes as slashes, "." and empty components left
+// out, in lower case: file systems that ignore letter case (macOS's) reach
+// the same file by any spelling.
+std::string NormalizedPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  std::size_t start = 0;
+  const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
+  if (absolute) out += '/';
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(start, end - start);
+    if (!component.empty() && component != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      for (const char c : component) out += ascii::Lower(c);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string Joined(std::string_view folder, std::string_view file) {
+  std::string path(folder);
+  path += '/';
+  path.append(file);
+  return path;
+}
+
+Role RoleOf(SwitchFileKind kind) {
+  switch (kind) {
+    case SwitchFileKind::kTrustedFolders:
+      return Role::kTrustedFolders;
+    case SwitchFileKind::kEnvironment:
+      return Role::kEnvironment;
+    case SwitchFileKind::kSettings:
+      break;
+  }
+  return Role::kSettings;
+}
+
+// The user's file as a path's end: under the host's own folder, or alone
+// when a variable may move that folder.
+std::string UserFileSuffix(const SetupRules& setup) {
+  return setup.home_variable.empty() ? Joined(setup.home_folder, setup.user_file)
+                                     : std::string(setup.user_file);
+}
+
+std::vector<FileRule> BuildRules() {
+  std::vector<FileRule> rules;
+  for (const Host& host : Hosts()) {
+    const SetupRules& setup = host.setup;
+    const SystemLayer& system = setup.system;
+    const HostSwitches* switches = FindHostSwitches(host.id);
+    const auto add = [&](std::string path, Role role, const SwitchFile* file = nullptr) {
+      rules.push_back({NormalizedPath(path), role, &host, switches, file});
+    };
+    const Role registration = setup.layout == Layout::kPlugin   ? Role::kOurs
+                              : setup.layout == Layout::kScript ? Role::kScript
+                                                                : Role::kRegistration;
+    add(UserFileSuffix(setup), registration);
+    // A plugin file of ours is known by its name in any folder.
+    if (setup.layout == Layout::kPlugin) {
+      add(std::string(path_name::LastComponent(setup.user_file)), Role::kOurs);
+    }
+    if (!setup.project_file.empty()) add(std::string(setup.project_file), registration);
+    if (!system.folder.empty()) {
+      add(Joined(system.folder, system.file), system.drop_in ? Role::kOurs : registration);
+      if (!system.plugin_list_file.empty()) {
+        add(Joined(system.folder, system.plugin_list_file), Role::kRegistration);
+      }
+    }
+    if (!system.user_switch.file.empty()) {
+      add(Joined(setup.home_folder, system.user_switch.file), Role::kSettings);
+    }
+    if (switches == nullptr) continue;
+    for (const SystemLock& lock : switches->locks) {
+      add(Joined(system.folder, lock.file), Role::kSettings);
+    }
+    for (const SwitchFile& file : switches->files) {
+      add(std::string(file.path), RoleOf(file.kind), &file);
+    }
+  }
+  return rules;
+}
+
+const std::vector<FileRule>& Rules() {
+  static const std::vector<FileRule> rules = BuildRules();
+  return rules;
+}
+
+// Whether the normalized path is the file `suffix` names: the whole path,
+// or its end after a slash.
+bool PathEndsWith(std::string_view path, std::string_view suffix) {
+  if (path.size() < suffix.size() || path.substr(path.size() - suffix.size()) != suffix) {
+    return false;
+  }
+  return path.size() == suffix.size() || suffix.front() == '/' ||
+         path[path.size() - suffix.size() - 1] == '/';
+}
+
+constexpr std::string_view kHookProgram = cmdline::kHookProgram;
+
+std::string_view JsonBoolean(bool value) { return value ? "true" : "false"; }
+
+// Whether the new text sets `object`.`member` to `value`. In JSON the
+// object that holds the member must be `object`; in a fragment that names
+// no object around it (an edit's new text), `object` named in the new or the
+// old text, or the old text setting the member otherwise (an edit of the
+// value alone) counts. TOML's members are known by their names alone.
+bool SetsMemberOf(const FileChange& change, std::string_view object, std::string_view member,
+                  bool value, bool toml) {
+  if (toml || object.empty()) return SetsMember(change.new_text, member, JsonBoolean(value), toml);
+  switch (WhereMemberIsSet(change.new_text, object, member, JsonBoolean(value))) {
+    case Enclosure::kInObject:
+      return true;
+    case Enclosure::kNotSet:
+    case Enclosure::kInOtherObject:
+      return false;
+    case Enclosure::kUnnamed:
+      break;
+  }
+  const auto names = [object](std::string_view text) {
+    return text.find(object) != std::string_view::npos;
+  };
+  return names(change.new_text) || names(change.old_text) ||
+         SetsMember(change.old_text, member, JsonBoolean(!value), false);
+}
+
+// Whether a host's settings text turns its hooks off: its off switch, its
+// hooks object's switch or list, the user's switch, a switch of the switch
+// table, or a bypass variable set in its variables block.
+bool SettingsTurnOff(const FileRule& rule, const FileChange& change) {
+  const SetupRules& setup = rule.host->setup;
+  const UserSwitch& user = setup.system.user_switch;
+  if (!setup.off_switch.empty() &&
+      SetsMember(change.new_text, setup.off_switch, JsonBoolean(true), false)) {
+    return true;
+  }
+  if (!setup.hooks_config.empty() &&
+      (SetsMemberOf(change, setup.hooks_config, kHooksConfigEnabled, false, false) ||
+       ListNames(change.new_text, kHooksConfigDisabled, kHookProgram))) {
+    return true;
+  }
+  if (!user.member.empty() && SetsMemberOf(change, user.object, user.member, user.off, user.toml)) {
+    return true;
+  }
+  if (rule.switches == nullptr) return false;
+  const bool file_switch = std::any_of(rule.switches->files.begin(), rule.switches->files.end(),
+                                       [&](const SwitchFile& f) {
+                                         return f.kind == SwitchFileKind::kSettings &&
+                                                SetsMember(change.new_text, f.member, f.off, false);
+                                       });
+  return file_switch ||
+         std::any_of(rule.switches->variables.begin(), rule.switches->variables.end(),
+                     [&](const BypassVariable& v) { return NamesMember(change.new_text, v.name); });
+}
+
+bool EnvironmentTurnsOff(const FileRule& rule, std::string_view text) {
+  if (rule.switches == nullptr) return false;
+  return std::any_of(rule.switches->variables.begin(), rule.switches->variables.end(),
+                     [&](const BypassVariable& v) { return AssignsVariable(text, v.name, v.off); });
+}
+
+// Whether an edit takes our entry out: its old text names the hook, its new
+// text does not.
+bool DropsOurEntry(const FileChange& change) {
+  return !change.whole && change.old_text.find(kHookProgram) != std::string_view::npos &&
+         change.new_text.find(kHookProgram) == std::string_view::npos;
+}
+
+bool RuleTurnsOff(const FileRule& rule, const FileChange& change) {
+  switch (rule.role) {
+    case Role::kOurs:
+      return true;
+    case Role::kScript:
+      return change.removed || !change.new_text_known || DropsOurEntry(change) ||
+             (change.whole && change.new_text.find(kHookProgram) == std::string_view::npos);
+    case Role::kRegistration:
+      if (change.removed || !change.new_text_known || DropsOurEntry(change)) return true;
+      return SettingsTurnOff(rule, change);
+    case Role::kSettings:
+      return !change.removed && (!change.new_text_known || SettingsTurnOff(rule, change));
+    case Role::kTrustedFolders:
+      return !change.removed &&
+             (!change.new_text_known ||
+              change.new_text.find(rule.switch_file->off) != std::string_view::npos);
+    case Role::kEnvironment:
+      return !change.removed &&
+             (!change.new_text_known || EnvironmentTurnsOff(rule, change.new_text));
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> ProtectedFileNames() {
+  std::vector<std::string> names;
+  for (const FileRule& rule : Rules()) {
+    std::string name(path_name::LastComponent(rule.suffix));
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool IsProtectedPath(std::string_view path) {
+  const std::string normalized = NormalizedPath(path);
+  if (normalized.empty()) return false;
+  return std::any_of(Rules().begin(), Rules().end(),
+                     [&](const FileRule& rule) { return PathEndsWith(normalized, rule.suffix); });
+}
+
+bool TurnsProtectionOff(const FileChange& change) {
+  const std::string normalized = NormalizedPath(change.path);
+  if (normalized.empty()) return false;
+  return std::any_of(Rules().begin(), Rules().end(), [&](const FileRule& rule) {
+    return PathEndsWith(normalized, rule.suffix) && RuleTurnsOff(rule, change);
+  });
+}
+
+}  // namespace ostrel::tamper
