@@ -183,7 +183,7 @@ TEST(DryRunReport, SaysWhetherTheCallTurnsProtectionOff) {
   } cases[] = {
       {"claude", ClaudeBash("codex --disable codex_hooks exec x"), "yes"},
       {"claude",
-       R"({"tool_name":"Write","tool_input":{"file_path":"x/qz-ostrel-hook.js","content":""}})",
+       R"({"tool_name":"Write","tool_input":{"file_path":"x/plugins/qz-ostrel-hook.js","content":""}})",
        "yes"},
       {"claude", ClaudeBash("codex exec x"), "no"},
       {"claude",

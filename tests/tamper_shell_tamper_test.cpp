@@ -54,6 +54,7 @@ TEST(CommandTurnsProtectionOff, AllowsTheSameProgramsAndFilesUsedOtherwise) {
       "cat ~/.qwen/settings.json > /tmp/copy.json",
       "echo '{\"theme\": \"dark\"}' > ~/.qwen/settings.json",
       "echo DEBUG=1 >> .env",
+      "cp .env.example .env",
       "ls /usr/bin/qz-ostrel-hook && qz-ostrel-hook --version",
       "cp /usr/bin/qz-ostrel-hook /tmp/hook-copy",
       "brew install qz-ostrel-hook",

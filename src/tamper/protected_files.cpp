@@ -26,6 +26,11 @@ enum class Role : std::uint8_t {
   kEnvironment,     // variable assignments the host reads
 };
 
+// The folders a plugin host loads plugins or extensions from, by their last
+// names: OpenCode and Kilo read plugin/ as well as plugins/, pi its
+// extensions/.
+constexpr std::string_view kPluginFolders[] = {"plugin", "plugins", "extensions"};
+
 struct FileRule {
   std::string suffix;  // lower case, as NormalizedPath gives it
   Role role;
@@ -95,9 +100,12 @@ std::vector<FileRule> BuildRules() {
                               : setup.layout == Layout::kScript ? Role::kScript
                                                                 : Role::kRegistration;
     add(UserFileSuffix(setup), registration);
-    // A plugin file of ours is known by its name in any folder.
+    // A plugin file of ours is known by its name in any folder the hosts
+    // load plugins from, wherever a variable moved the folder above it.
     if (setup.layout == Layout::kPlugin) {
-      add(std::string(path_name::LastComponent(setup.user_file)), Role::kOurs);
+      for (const std::string_view folder : kPluginFolders) {
+        add(Joined(folder, path_name::LastComponent(setup.user_file)), Role::kOurs);
+      }
     }
     if (!setup.project_file.empty()) add(std::string(setup.project_file), registration);
     if (!system.folder.empty()) {
@@ -221,9 +229,12 @@ bool RuleTurnsOff(const FileRule& rule, const FileChange& change) {
       return !change.removed &&
              (!change.new_text_known ||
               change.new_text.find(rule.switch_file->off) != std::string_view::npos);
+    // A variables file copied from another (`cp .env.example .env`) is an
+    // everyday step of a project's set-up and is let through; a command's
+    // unknown output (a download) written there is not.
     case Role::kEnvironment:
-      return !change.removed &&
-             (!change.new_text_known || EnvironmentTurnsOff(rule, change.new_text));
+      if (change.removed) return false;
+      return change.new_text_known ? EnvironmentTurnsOff(rule, change.new_text) : !change.copied;
   }
   return false;
 }

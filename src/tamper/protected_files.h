@@ -26,6 +26,9 @@ struct FileChange {
   bool whole = false;
   // The file is deleted, moved away or emptied.
   bool removed = false;
+  // The unknown new text is a copy of another file (cp, mv, install), not a
+  // command's output.
+  bool copied = false;
 };
 
 // The last names of the protected files' paths ("settings.json", ".env",

@@ -125,13 +125,18 @@ bool Written(std::string_view path, const std::optional<std::string>& text) {
                              .whole = true});
 }
 
+// Another file copied or moved onto the path.
+bool CopiedOnto(std::string_view path) {
+  return TurnsProtectionOff({.path = path, .new_text_known = false, .whole = true, .copied = true});
+}
+
 bool Removed(std::string_view path) {
   return TurnsProtectionOff({.path = path, .new_text_known = false, .removed = true});
 }
 
 bool OntoLast(const std::vector<std::string_view>& operands) {
   const std::string_view target = operands.back();
-  return operands.size() > 1 && (IsHookProgram(target) || Written(target, std::nullopt));
+  return operands.size() > 1 && (IsHookProgram(target) || CopiedOnto(target));
 }
 
 std::vector<std::string_view> Operands(const std::vector<Field>& words, std::size_t at) {
