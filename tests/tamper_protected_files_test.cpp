@@ -101,7 +101,7 @@ TEST(TurnsProtectionOff, JudgesTheChangeByWhatTheFileIsToTheProtection) {
 }
 
 TEST(ProtectedFileNames, GivesEachLastNameOnce) {
-  const std::vector<std::string> names = ProtectedFileNames();
+  const std::vector<std::string_view>& names = ProtectedFileNames();
   EXPECT_EQ(std::count(names.begin(), names.end(), "settings.json"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), ".env"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "qz-ostrel-hook.js"), 1);

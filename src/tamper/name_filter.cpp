@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,31 +24,23 @@ constexpr bool IsNameByte(char c) { return ascii::IsLetterOrDigit(c) || c == '_'
 // Bytes a shell removes from inside a word.
 constexpr bool IsJoiner(char c) { return c == '\'' || c == '"' || c == '\\'; }
 
+// The names, as views of the tables, and which first two bytes (lower case)
+// any of them starts with. Built once per run from views alone, so a call
+// that names nothing costs the scan and little more.
 class NameSet {
  public:
-  NameSet() {
-    std::vector<std::string> names = ProtectedFileNames();
+  NameSet() : names_(ProtectedFileNames()) {
     for (const HostSwitches& host : AllHostSwitches()) {
-      for (const std::string_view program : host.programs) names.emplace_back(program);
-      for (const BypassVariable& variable : host.variables) names.emplace_back(variable.name);
+      names_.insert(names_.end(), host.programs.begin(), host.programs.end());
+      for (const BypassVariable& variable : host.variables) names_.push_back(variable.name);
     }
-    names.emplace_back(cmdline::kHookProgram);
-    names.emplace_back(cmdline::kSetupProgram);
-    for (std::string& name : names) {
-      std::transform(name.begin(), name.end(), name.begin(), ascii::Lower);
-    }
-    // A name that holds another is found through it.
-    for (const std::string& name : names) {
-      const bool covered = std::any_of(names.begin(), names.end(), [&](const std::string& other) {
-        return other.size() < name.size() && name.find(other) != std::string::npos;
-      });
-      if (covered || name.empty() ||
-          std::find(names_.begin(), names_.end(), name) != names_.end()) {
-        continue;
-      }
-      names_.push_back(name);
-      first_[Byte(name.front())] = true;
-      if (name.size() > 1) pairs_[Pair(name[0], name[1])] = 1;
+    names_.push_back(cmdline::kHookProgram);
+    names_.push_back(cmdline::kSetupProgram);
+    std::erase_if(names_, [](std::string_view name) { return name.empty(); });
+    for (const std::string_view name : names_) {
+      const char first = ascii::Lower(name.front());
+      first_[Byte(first)] = true;
+      if (name.size() > 1) Mark(first, ascii::Lower(name[1]));
     }
   }
 
@@ -59,12 +52,11 @@ class NameSet {
       if (i > 0 && IsNameByte(text[i - 1])) continue;
       // The first two bytes of a name rule out most places at once; a joiner
       // after the first byte leaves the place to the whole comparison.
-      if (i + 1 < text.size() && !IsJoiner(text[i + 1]) &&
-          pairs_[Pair(c, ascii::Lower(text[i + 1]))] == 0) {
+      if (i + 1 < text.size() && !IsJoiner(text[i + 1]) && !Marked(c, ascii::Lower(text[i + 1]))) {
         continue;
       }
-      for (const std::string& name : names_) {
-        if (name.front() == c && MatchesAt(text, i, name)) return true;
+      for (const std::string_view name : names_) {
+        if (ascii::Lower(name.front()) == c && MatchesAt(text, i, name)) return true;
       }
     }
     return false;
@@ -75,19 +67,29 @@ class NameSet {
     std::size_t n = 0;
     for (std::size_t i = at; i < text.size() && n < name.size(); ++i) {
       if (n > 0 && IsJoiner(text[i])) continue;
-      if (ascii::Lower(text[i]) != name[n]) return false;
+      if (ascii::Lower(text[i]) != ascii::Lower(name[n])) return false;
       ++n;
     }
     return n == name.size();
   }
 
   static std::size_t Byte(char c) { return static_cast<unsigned char>(c); }
-  static std::size_t Pair(char a, char b) { return Byte(a) * kByteValues + Byte(b); }
 
-  std::vector<std::string> names_;
+  // A bit per second byte, for each first byte.
+  static constexpr std::size_t kWordBits = 64;
+  using SecondBytes = std::array<std::uint64_t, kByteValues / kWordBits>;
+  void Mark(char first, char second) {
+    second_[Byte(first)][Byte(second) / kWordBits] |= std::uint64_t{1}
+                                                      << (Byte(second) % kWordBits);
+  }
+  bool Marked(char first, char second) const {
+    return ((second_[Byte(first)][Byte(second) / kWordBits] >> (Byte(second) % kWordBits)) & 1U) !=
+           0;
+  }
+
+  std::vector<std::string_view> names_;
   std::array<bool, kByteValues> first_ = {};
-  // Indexed by Pair: whether a name starts with those two bytes.
-  std::vector<char> pairs_ = std::vector<char>(kByteValues * kByteValues);
+  std::array<SecondBytes, kByteValues> second_ = {};
 };
 
 }  // namespace

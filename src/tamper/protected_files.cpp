@@ -80,51 +80,61 @@ Role RoleOf(SwitchFileKind kind) {
   return Role::kSettings;
 }
 
-// The user's file as a path's end: under the host's own folder, or alone
-// when a variable may move that folder.
-std::string UserFileSuffix(const SetupRules& setup) {
-  return setup.home_variable.empty() ? Joined(setup.home_folder, setup.user_file)
-                                     : std::string(setup.user_file);
-}
-
-std::vector<FileRule> BuildRules() {
-  std::vector<FileRule> rules;
+// Calls `add(folder, file, role, host, switches, switch_file)` for each
+// protected file: the path is `folder`/`file`, or `file` alone when
+// `folder` is empty, and `file` holds the path's last name. The one list of
+// what is protected, for the rules and for the names the cheap scan looks
+// for.
+template <typename Add>
+void ForEachProtectedFile(Add add) {
   for (const Host& host : Hosts()) {
     const SetupRules& setup = host.setup;
     const SystemLayer& system = setup.system;
     const HostSwitches* switches = FindHostSwitches(host.id);
-    const auto add = [&](std::string path, Role role, const SwitchFile* file = nullptr) {
-      rules.push_back({NormalizedPath(path), role, &host, switches, file});
+    const auto file = [&](std::string_view folder, std::string_view name, Role role,
+                          const SwitchFile* switch_file = nullptr) {
+      add(folder, name, role, host, switches, switch_file);
     };
     const Role registration = setup.layout == Layout::kPlugin   ? Role::kOurs
                               : setup.layout == Layout::kScript ? Role::kScript
                                                                 : Role::kRegistration;
-    add(UserFileSuffix(setup), registration);
+    // The user's file under the host's own folder, or alone when a variable
+    // may move that folder.
+    file(setup.home_variable.empty() ? setup.home_folder : std::string_view(), setup.user_file,
+         registration);
     // A plugin file of ours is known by its name in any folder the hosts
     // load plugins from, wherever a variable moved the folder above it.
     if (setup.layout == Layout::kPlugin) {
       for (const std::string_view folder : kPluginFolders) {
-        add(Joined(folder, path_name::LastComponent(setup.user_file)), Role::kOurs);
+        file(folder, path_name::LastComponent(setup.user_file), Role::kOurs);
       }
     }
-    if (!setup.project_file.empty()) add(std::string(setup.project_file), registration);
+    if (!setup.project_file.empty()) file({}, setup.project_file, registration);
     if (!system.folder.empty()) {
-      add(Joined(system.folder, system.file), system.drop_in ? Role::kOurs : registration);
+      file(system.folder, system.file, system.drop_in ? Role::kOurs : registration);
       if (!system.plugin_list_file.empty()) {
-        add(Joined(system.folder, system.plugin_list_file), Role::kRegistration);
+        file(system.folder, system.plugin_list_file, Role::kRegistration);
       }
     }
     if (!system.user_switch.file.empty()) {
-      add(Joined(setup.home_folder, system.user_switch.file), Role::kSettings);
+      file(setup.home_folder, system.user_switch.file, Role::kSettings);
     }
     if (switches == nullptr) continue;
-    for (const SystemLock& lock : switches->locks) {
-      add(Joined(system.folder, lock.file), Role::kSettings);
-    }
-    for (const SwitchFile& file : switches->files) {
-      add(std::string(file.path), RoleOf(file.kind), &file);
+    for (const SystemLock& lock : switches->locks) file(system.folder, lock.file, Role::kSettings);
+    for (const SwitchFile& switch_file : switches->files) {
+      file({}, switch_file.path, RoleOf(switch_file.kind), &switch_file);
     }
   }
+}
+
+std::vector<FileRule> BuildRules() {
+  std::vector<FileRule> rules;
+  ForEachProtectedFile([&rules](std::string_view folder, std::string_view file, Role role,
+                                const Host& host, const HostSwitches* switches,
+                                const SwitchFile* switch_file) {
+    const std::string path = folder.empty() ? std::string(file) : Joined(folder, file);
+    rules.push_back({NormalizedPath(path), role, &host, switches, switch_file});
+  });
   return rules;
 }
 
@@ -239,19 +249,36 @@ bool RuleTurnsOff(const FileRule& rule, const FileChange& change) {
   return false;
 }
 
+// Whether the path's last name is one of the protected files' (letter case
+// ignored): the rules, built on first use, are not needed for any other path.
+bool MayBeProtected(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::vector<std::string_view>& names = ProtectedFileNames();
+  return std::any_of(names.begin(), names.end(), [name](std::string_view protected_name) {
+    return ascii::EqualsIgnoringCase(name, protected_name);
+  });
+}
+
 }  // namespace
 
-std::vector<std::string> ProtectedFileNames() {
-  std::vector<std::string> names;
-  for (const FileRule& rule : Rules()) {
-    std::string name(path_name::LastComponent(rule.suffix));
-    if (std::find(names.begin(), names.end(), name) == names.end())
-      names.push_back(std::move(name));
-  }
+const std::vector<std::string_view>& ProtectedFileNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> found;
+    ForEachProtectedFile([&found](std::string_view /*folder*/, std::string_view file, Role /*role*/,
+                                  const Host& /*host*/, const HostSwitches* /*switches*/,
+                                  const SwitchFile* /*switch_file*/) {
+      const std::string_view name = path_name::LastComponent(file);
+      if (std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
+    });
+    return found;
+  }();
   return names;
 }
 
 bool IsProtectedPath(std::string_view path) {
+  if (!MayBeProtected(path)) return false;
   const std::string normalized = NormalizedPath(path);
   if (normalized.empty()) return false;
   return std::any_of(Rules().begin(), Rules().end(),
@@ -259,6 +286,7 @@ bool IsProtectedPath(std::string_view path) {
 }
 
 bool TurnsProtectionOff(const FileChange& change) {
+  if (!MayBeProtected(change.path)) return false;
   const std::string normalized = NormalizedPath(change.path);
   if (normalized.empty()) return false;
   return std::any_of(Rules().begin(), Rules().end(), [&](const FileRule& rule) {

@@ -32,9 +32,10 @@ struct FileChange {
 };
 
 // The last names of the protected files' paths ("settings.json", ".env",
-// "qz-ostrel-hook.js"), each once: a text that holds none of them names no
-// such file.
-std::vector<std::string> ProtectedFileNames();
+// "qz-ostrel-hook.js"), each once, in the tables' own spelling (a file
+// system may ignore their letter case): a text that holds none of them names
+// no such file. Views of the host and switch tables, gathered once.
+const std::vector<std::string_view>& ProtectedFileNames();
 
 // Whether the path names a file the protection depends on.
 bool IsProtectedPath(std::string_view path);
