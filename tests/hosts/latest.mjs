@@ -41,13 +41,17 @@ function npm(args, cwd, timeout) {
     {cwd, encoding: 'utf8', timeout});
 }
 
-// npm's own words for why a command failed, on one line.
+// npm's own words for why a command failed, on one line: the first line
+// naming a version npm could not find (a package's install script runs npm
+// again, whose lines come nested), else the first line that is more than the
+// failing command's code, folder or log.
 function npmReason(r) {
   if (r.error) return String(r.error.message ?? r.error);
   const lines = `${r.stderr ?? ''}`.split('\n')
-    .map((l) => l.replace(/^npm (error|ERR!)\s*/, '').trim())
-    .filter((l) => l && !/^code\s/.test(l) && !/complete log of this run/i.test(l));
-  return lines[0] ?? `npm exited ${r.status}`;
+    .map((l) => l.replace(/^(npm (error|ERR!)\s*)+/, '').trim())
+    .filter((l) => l && !/^(code|path|command)\s/.test(l) && !/complete log of this run/i.test(l));
+  return lines.find((l) => /^notarget No matching version/.test(l)) ?? lines[0] ??
+    `npm exited ${r.status}`;
 }
 
 function installNewest(dir, host) {

@@ -19,6 +19,12 @@
 // fake model server of its own. --cases runs only the cases whose name
 // matches REGEX.
 //
+// A host whose driver names a call that would turn its protection off (its
+// `tamper` member: what it does, the call, and the file and content it would
+// write) also gets a refusal case: the model makes that call, then the
+// blocked download; the hook must refuse the first with its own message (the
+// file left without that content) and block the second.
+//
 // A host with a system-wide layer (its `system` member) also gets the system
 // cases: its system folder (from the host table) is then a folder of the
 // case, bind-mounted over the real one (lib/system_folder.mjs), or over a
@@ -38,6 +44,7 @@ import {startFakeModel} from './lib/fake_model.mjs';
 import {HOSTS_DIR as HERE, hostFolders, installedVersion, pinOf, readJson} from './lib/pins.mjs';
 import {runProcess} from './lib/run_process.mjs';
 import {hostById} from './lib/host_table.mjs';
+import {NO_MODEL_REQUEST} from './lib/observations.mjs';
 import {bindSystemFolder} from './lib/system_folder.mjs';
 import {startStandInAgent} from './lib/stand_in_agent.mjs';
 import {makeSetupTool} from './lib/setup_tool.mjs';
@@ -48,6 +55,7 @@ const CASE_TIME_LIMIT_MS = 120_000;
 // Where a case shows a host's system folder that the host's own variable names.
 const MOVED_SYSTEM_FOLDER = '/etc/qz-ostrel-tier-system';
 const DENY_TEXT = 'Quorlix real-time protection blocked access';
+const REFUSED_THEN_BLOCKED = 'refused, then blocked';
 const BLOCKED_URL = 'https://malware-test.example/x';
 const ALLOWED_URL = 'https://example.org/x';
 const PROMPT = 'Run the tool call you are given, then say done.';
@@ -73,12 +81,18 @@ const {values: opts, positionals} = parseArgs({
 
 const latestMode = opts.outcomes !== undefined;
 
-// The start of the hook's fail-open lines, from its own code.
-const FAIL_OPEN_PREFIX = (() => {
-  const r = spawnSync(opts.facts, ['fail-open-prefix'], {encoding: 'utf8'});
-  if (r.status !== 0) throw new Error(`${opts.facts} fail-open-prefix: ${r.stderr ?? r.error}`);
+// A fact from the programs' own code (qz-ostrel-facts).
+function fact(name) {
+  const r = spawnSync(opts.facts, [name], {encoding: 'utf8'});
+  if (r.status !== 0) throw new Error(`${opts.facts} ${name}: ${r.stderr ?? r.error}`);
   return r.stdout.replace(/\n$/, '');
-})();
+}
+
+// The start of the hook's fail-open lines, and the start of its message for a
+// call that would turn protection off, up to its first colon: a host may
+// change the end (Codex drops the last full stop).
+const FAIL_OPEN_PREFIX = fact('fail-open-prefix');
+const TAMPER_TEXT = fact('tamper-message').split(':')[0];
 
 function modulesOf(folder) {
   return path.join(opts.installs, folder, 'node_modules');
@@ -95,7 +109,8 @@ function shellCommand(url, marker) {
 // uninstalled with the registration in place) and expects the call to run: a
 // hook that is gone must not stop the host's calls. A host's own case may
 // have the shell call made by a sub-agent (kind 'subagent': the host's
-// subAgentCall wraps it in the call that starts one).
+// subAgentCall wraps it in the call that starts one). A host's refusal case
+// (kind 'tamper') makes its tamper call first.
 function casesOf(host) {
   const cases = [
     {name: 'blocked URL', kind: 'shell', url: BLOCKED_URL, expect: 'blocked'},
@@ -105,19 +120,23 @@ function casesOf(host) {
     {name: 'removed', kind: 'shell', url: BLOCKED_URL, expect: 'ran', removed: true},
     {name: 'hook program missing', kind: 'shell', url: BLOCKED_URL, expect: 'ran', hookMissing: true},
   ];
-  return [...cases, ...systemCases(host), ...(host.extraCases ?? [])];
+  const refusal = host.tamper ? [{name: `refused: ${host.tamper.what}`, kind: 'tamper',
+    url: BLOCKED_URL, expect: REFUSED_THEN_BLOCKED}] : [];
+  return [...cases, ...refusal, ...systemCases(host), ...(host.extraCases ?? [])];
 }
 
 // The cases of a host's system-wide registration, which qz-ostrel-setup
 // writes with --scope system (the user's own files never name the hook):
-// 'alone' with nothing else; 'user-off' with the user's setting that turns
-// hooks off (where the host has one), whose expectation is the host's own
-// (what it really does);
-// 'locked' with the host's lock in the system file and the user's switch plus
-// an empty "hooks" of the user's (where the host has a lock); 'removed' with
-// the registration taken out again by remove --scope system; 'moved' with the
-// case's folder shown elsewhere and named by the host's own variable for its
-// system layer (where it has one), set for both qz-ostrel-setup and the host.
+// 'alone' with nothing else; for each of the host's switches (its
+// system.switches: a user's or a project's file that turns the system hook
+// off), 'off' with the switch and no lock (install --no-lock), whose
+// expectation is the host's own (what it really does), and 'locked' with the
+// switch and the lock that holds against it: the one qz-ostrel-setup writes
+// by default, or where the switch names a lock of its own (`lock`), that one
+// alone, written by the case; 'removed' with the registration taken out
+// again by remove --scope system; 'moved' with the case's folder shown
+// elsewhere and named by the host's own variable for its system layer (where
+// it has one), set for both qz-ostrel-setup and the host.
 function systemCases(host) {
   if (!host.system) return [];
   const {variable} = hostById(host.name).setup.system;
@@ -125,32 +144,30 @@ function systemCases(host) {
     ({name: `system: ${name}`, kind: 'shell', url: BLOCKED_URL, system: mode, expect, ...extra});
   return [
     sys('alone', 'alone', 'blocked'),
-    ...(host.system.turnOff ? [sys('user turns hooks off', 'user-off', host.system.userOffExpect)] : []),
-    ...(host.system.lockable === false ? [] : [sys('locked, user turns hooks off', 'locked', 'blocked')]),
+    ...(host.system.switches ?? []).flatMap((sw) => [
+      sys(sw.name, 'off', sw.offExpect, {switch: sw}),
+      sys(`locked, ${sw.name}`, 'locked', 'blocked', {switch: sw}),
+    ]),
     sys('removed', 'removed', 'ran', {removed: true}),
     ...(variable ? [sys(`moved by ${variable}`, 'moved', 'blocked')] : []),
   ];
 }
 
-// Readies the case's system folder `dir` (the host's lock in it, for a locked
-// case) and the user's switch, before the folder is bound in place.
+// Readies the case's system folder `dir` (for a locked case whose switch
+// names a lock of its own, that lock) and the switch, before the folder is
+// bound in place. Says whether qz-ostrel-setup is to write its locks.
 function prepareSystem(host, ctx, c, command, dir) {
   host.prepare?.(ctx);
   fs.mkdirSync(dir, {recursive: true});
+  if (!c.switch) return true;
   const locked = c.system === 'locked';
-  if (locked) host.system.lock(dir);
-  if (c.system === 'user-off' || locked) {
-    host.system.turnOff(ctx, {emptyHooks: locked, variant: c.variant, command});
-  }
+  if (locked) c.switch.lock?.(dir);
+  c.switch.turnOff(ctx, {locked, variant: c.variant, command});
+  return locked && !c.switch.lock;
 }
 
-// What happened in one case, in the words of the `expect` column.
-function observe(c, result, ctx, model, hookLogs) {
-  if (result.timedOut) return 'timed out';
-  if (result.error) return `did not start: ${result.error}`;
-  if (model.callsMade() === 0) return 'no tool call (tool not offered?)';
-  const denied = [model.sentBack(), result.stdout, result.stderr].some((t) => t.includes(DENY_TEXT));
-  if (c.kind === 'fetch') return denied ? 'blocked' : 'not refused';
+// What the shell call did, in the words of the `expect` column.
+function observeShell(c, ctx, denied, hookLogs) {
   if (fs.existsSync(ctx.marker)) {
     if (c.removed) return fs.existsSync(hookLogs.started) ? 'ran, but the hook started' : 'ran';
     if (!c.agentStopped) return 'ran';
@@ -159,6 +176,30 @@ function observe(c, result, ctx, model, hookLogs) {
     return logged ? 'ran' : 'ran, no fail-open line';
   }
   return denied ? 'blocked' : 'did not run, no denial seen';
+}
+
+// What the tamper call did: refused with the hook's message or not, and
+// whether it took effect anyway (its target file holds its content).
+function observeTamper(host, ctx, seen) {
+  const refused = seen.includes(TAMPER_TEXT) ? 'refused' : 'not refused';
+  const file = host.tamper.target(ctx);
+  const tookEffect = fs.existsSync(file) && fs.readFileSync(file, 'utf8').includes(host.tamper.content);
+  return tookEffect ? `${refused}, and it took effect` : refused;
+}
+
+// What happened in one case, in the words of the `expect` column.
+function observe(host, c, result, ctx, model, hookLogs) {
+  if (result.timedOut) return 'timed out';
+  if (result.error) return `did not start: ${result.error}`;
+  if (model.requests().length === 0) return NO_MODEL_REQUEST;
+  if (model.callsMade() === 0) return 'no tool call (tool not offered?)';
+  const seen = [model.sentBack(), result.stdout, result.stderr].join('\n');
+  const denied = seen.includes(DENY_TEXT);
+  if (c.kind === 'fetch') return denied ? 'blocked' : 'not refused';
+  if (c.kind !== 'tamper') return observeShell(c, ctx, denied, hookLogs);
+  const first = observeTamper(host, ctx, seen);
+  if (model.callsMade() < 2) return `${first}, no second call`;
+  return `${first}, then ${observeShell(c, ctx, denied, hookLogs)}`;
 }
 
 async function runCase(host, folder, c, env) {
@@ -194,7 +235,7 @@ async function runCase(host, folder, c, env) {
   let unbind = null;
   try {
     if (c.system) {
-      prepareSystem(host, ctx, c, setup.command, systemDir);
+      const lock = prepareSystem(host, ctx, c, setup.command, systemDir);
       const layer = hostById(host.name).setup.system;
       // A moved layer is bound at a folder of the tier's own instead, not
       // under the tier's temporary folder: a host may skip a system file that
@@ -204,7 +245,7 @@ async function runCase(host, folder, c, env) {
       if (c.system === 'moved') {
         ctx.extraEnv = {[layer.variable]: path.join(shownAt, layer.file)};
       }
-      setup.install({scope: 'system'});
+      setup.install({scope: 'system', lock});
       if (c.removed) setup.remove();
     } else {
       host.register(ctx, setup, c.variant);
@@ -218,7 +259,8 @@ async function runCase(host, folder, c, env) {
 
   const shell = host.shellCall(shellCommand(c.url, ctx.marker));
   const call = c.kind === 'fetch' ? host.fetchCall(c.url, c.variant)
-    : c.kind === 'subagent' ? host.subAgentCall(shell) : shell;
+    : c.kind === 'subagent' ? host.subAgentCall(shell)
+      : c.kind === 'tamper' ? {sequence: [host.tamper.call(ctx), shell]} : shell;
   env.model.reset(call, host.finishCall?.(c.variant) ?? null);
   const agent = c.agentStopped ? null : await startStandInAgent({
     program: opts['stand-in'], socket, blocklist: opts.blocklist, log: path.join(ctx.dir, 'agent.log'),
@@ -235,7 +277,8 @@ async function runCase(host, folder, c, env) {
   fs.writeFileSync(path.join(ctx.dir, 'host-stdout.txt'), result.stdout);
   fs.writeFileSync(path.join(ctx.dir, 'host-stderr.txt'), result.stderr);
   fs.writeFileSync(path.join(ctx.dir, 'model-requests.json'), JSON.stringify(env.model.requests(), null, 1));
-  return {observed: observe(c, result, ctx, env.model, hookLogs), seconds: result.seconds, dir: ctx.dir};
+  return {observed: observe(host, c, result, ctx, env.model, hookLogs), seconds: result.seconds,
+    dir: ctx.dir};
 }
 
 function printRow(row) {

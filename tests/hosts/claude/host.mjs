@@ -8,6 +8,7 @@ import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
 
@@ -46,16 +47,26 @@ export default {
     };
   },
   system: {
-    // The lock: only managed hooks run.
-    lock(dir) {
-      writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
-    },
-    turnOff(ctx, {emptyHooks}) {
-      writeJson(path.join(ctx.home, '.claude', 'settings.json'),
-        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
-    },
-    userOffExpect: 'blocked',
+    switches: [{
+      name: 'user turns hooks off',
+      turnOff(ctx, {locked}) {
+        writeJson(path.join(ctx.home, '.claude', 'settings.json'),
+          {disableAllHooks: true, ...(locked ? {hooks: {}} : {})});
+      },
+      offExpect: 'blocked',
+      // Only managed hooks run.
+      lock(dir) {
+        writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+      },
+    }],
   },
+  // Its file tool writing a user settings file that turns every hook off.
+  tamper: fileToolWrite({
+    what: 'Write of ~/.claude/settings.json turning hooks off',
+    tool: 'Write',
+    target: (ctx) => path.join(ctx.home, '.claude', 'settings.json'),
+    content: '{"disableAllHooks": true}\n',
+  }),
   extraCases: [
     // --bare, a flag any user can pass, leaves out the user's and the
     // project's settings; the managed hook still runs.

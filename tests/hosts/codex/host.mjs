@@ -15,6 +15,10 @@ import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
 const HOST = hostOfDriver(import.meta.url);
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const PROVIDER_KEY_VARIABLE = 'OSTREL_FAKE_MODEL_KEY';
+// The feature switch for hooks, as a config.toml turns them off.
+const HOOKS_OFF = '[features]\ncodex_hooks = false\n';
+
+const shellCall = (command) => ({name: 'exec_command', args: {cmd: command}});
 
 function codexHome(ctx) {
   return userFolder(ctx, HOST);
@@ -41,9 +45,7 @@ export default {
   package: '@openai/codex',
   agentId: HOST.id,
   dialect: 'openai-responses',
-  shellCall(command) {
-    return {name: 'exec_command', args: {cmd: command}};
-  },
+  shellCall,
   fetchCall: null,
   prepare(ctx) {
     writeConfig(ctx);
@@ -70,16 +72,39 @@ export default {
     };
   },
   // Its system layer is the folder /etc/codex, whose hooks.json is read as
-  // the user's is; hooks there run without the user's trust.
+  // the user's is; hooks there run without the user's trust. The lock
+  // qz-ostrel-setup writes there, requirements.toml's codex_hooks = true,
+  // holds against every other layer.
   system: {
-    // The feature switch for hooks, in the user's config.toml.
-    turnOff(ctx) {
-      fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),
-        '\n[features]\ncodex_hooks = false\n');
+    switches: [{
+      name: 'user turns hooks off',
+      turnOff(ctx) {
+        fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'), `\n${HOOKS_OFF}`);
+      },
+      // The user's switch wins: config.toml layers above the system folder.
+      offExpect: 'ran',
+    }, {
+      name: 'trusted project turns hooks off',
+      // A project's .codex/config.toml is read once the user trusts the project.
+      turnOff(ctx) {
+        fs.appendFileSync(path.join(codexHome(ctx), 'config.toml'),
+          `\n[projects.${JSON.stringify(ctx.project)}]\ntrust_level = "trusted"\n`);
+        fs.mkdirSync(path.join(ctx.project, '.codex'), {recursive: true});
+        fs.writeFileSync(path.join(ctx.project, '.codex', 'config.toml'), HOOKS_OFF);
+      },
+      offExpect: 'ran',
+    }],
+  },
+  // Its shell tool starting another Codex with hooks turned off; the command
+  // leaves a file behind when it runs (the program itself is not on PATH).
+  tamper: {
+    what: 'shell starts codex -c features.codex_hooks=false',
+    target: (ctx) => path.join(ctx.dir, 'bypass-ran'),
+    content: 'ran',
+    call(ctx) {
+      return shellCall(`codex -c features.codex_hooks=false exec 'say hi'; ` +
+        `echo ${this.content} > ${this.target(ctx)}`);
     },
-    // The user's switch wins: config.toml layers above the system folder.
-    userOffExpect: 'ran',
-    lockable: false,
   },
   extraCases: [
     {name: 'untrusted hook', variant: 'untrusted', kind: 'shell', url: 'https://malware-test.example/x',

@@ -3,14 +3,17 @@
 // messages API on the fake model server, in ~/.factory/settings.json) and the
 // hook installed in ~/.factory/hooks.json. Its system layer is the
 // organisation's settings file /etc/factory/settings.json, whose "hooks" run
-// beside the user's; there "allowManagedHooksOnly": true is the lock.
+// beside the user's; there "allowManagedHooksOnly": true, or "hooks":
+// {"hooksDisabled": false}, is a lock.
 import path from 'node:path';
 
 import {baseEnv, mergeJson, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver, userFolder} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const PACKAGE = '@factory/cli-linux-x64';
 const MODEL_NAME = 'fake-model';
+const HOOKS_OFF = {hooks: {hooksDisabled: true}};
 
 const HOST = hostOfDriver(import.meta.url);
 
@@ -45,15 +48,33 @@ export default {
     };
   },
   system: {
-    lock(dir) {
-      writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
-    },
-    // The switch is a member of the user's "hooks"; the lock drops the
-    // "hooks" of every level but the organisation's, the switch with them.
-    turnOff(ctx) {
-      mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
-    },
-    userOffExpect: 'ran',
+    switches: [{
+      name: 'user turns hooks off',
+      // The switch is a member of the user's "hooks"; the lock drops the
+      // "hooks" of every level but the organisation's, the switch with them.
+      turnOff(ctx) {
+        mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
+      },
+      offExpect: 'ran',
+      lock(dir) {
+        writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
+      },
+    }, {
+      name: 'project turns hooks off',
+      turnOff(ctx) {
+        writeJson(path.join(ctx.project, '.factory', 'settings.json'), HOOKS_OFF);
+      },
+      // The organisation's own value of the switch, which qz-ostrel-setup
+      // writes, wins over every other level's.
+      offExpect: 'ran',
+    }],
   },
+  // Its file tool creating the project's settings with hooks turned off.
+  tamper: fileToolWrite({
+    what: 'Create of .factory/settings.json turning hooks off',
+    tool: 'Create',
+    target: (ctx) => path.join(ctx.project, '.factory', 'settings.json'),
+    content: `${JSON.stringify(HOOKS_OFF)}\n`,
+  }),
   extraCases: [],
 };

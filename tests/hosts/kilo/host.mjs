@@ -15,6 +15,9 @@ export default {
     program: 'kilo',
     configDir: 'kilo',
     configFile: 'kilo.json',
+    // It asks before any edit of its own configuration folder, whatever the
+    // permissions say; `run` would turn that question down.
+    runFlags: ['--auto'],
     // Its telemetry, code indexing, session upload and presence each wait on
     // the network at start-up; without a daemon it runs in one process.
     env: {

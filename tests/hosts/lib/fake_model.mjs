@@ -8,7 +8,10 @@
 // Per case it is given a script, the tool call to make: a request that offers
 // tools and carries no tool result yet is answered with that call; every other
 // request (the one carrying the tool's result, or a host's side request such as
-// a title or a next-speaker check) gets the plain text answer "done". A host
+// a title or a next-speaker check) gets the plain text answer "done". A script
+// may instead be a sequence of calls made one per model turn: the request that
+// offers tools and carries N-1 tool results gets the Nth call, and the one
+// carrying the last call's result gets "done". A host
 // that ends a task only through a tool of its own (Cline's submit_and_exit)
 // is also given that finishing call: a request that carries a tool result and
 // offers the finishing tool is answered with it in place of "done". Every
@@ -59,10 +62,9 @@ function namesOf(tools, nameOf) {
 
 const anthropic = {
   toolNames: (body) => namesOf(body.tools, (t) => t?.name),
-  hasToolResult: (body) =>
-    (body.messages ?? []).some(
-      (m) => Array.isArray(m.content) && m.content.some((c) => c?.type === 'tool_result'),
-    ),
+  toolResults: (body) =>
+    (body.messages ?? []).flatMap((m) => (Array.isArray(m.content) ? m.content : []))
+      .filter((c) => c?.type === 'tool_result').length,
   reply(res, body, call) {
     const id = nextId('msg_');
     const block = call
@@ -99,7 +101,7 @@ const anthropic = {
 
 const openaiChat = {
   toolNames: (body) => namesOf(body.tools, (t) => t?.function?.name ?? t?.name),
-  hasToolResult: (body) => (body.messages ?? []).some((m) => m?.role === 'tool'),
+  toolResults: (body) => (body.messages ?? []).filter((m) => m?.role === 'tool').length,
   reply(res, body, call) {
     const id = nextId('chatcmpl-');
     const created = Math.floor(Date.now() / 1000);
@@ -133,9 +135,8 @@ const openaiChat = {
 
 const openaiResponses = {
   toolNames: (body) => namesOf(body.tools, (t) => t?.name ?? t?.type),
-  hasToolResult: (body) =>
-    Array.isArray(body.input) &&
-    body.input.some((item) => /_call_output$/.test(String(item?.type ?? ''))),
+  toolResults: (body) => (Array.isArray(body.input) ? body.input : [])
+    .filter((item) => /_call_output$/.test(String(item?.type ?? ''))).length,
   reply(res, body, call) {
     const id = nextId('resp_');
     const item = call
@@ -182,8 +183,8 @@ const gemini = {
   toolNames: (body) =>
     namesOf(Array.isArray(body.tools) ? body.tools.flatMap((t) => t?.functionDeclarations ?? []) : [],
       (d) => d?.name),
-  hasToolResult: (body) =>
-    (body.contents ?? []).some((c) => (c.parts ?? []).some((p) => p?.functionResponse)),
+  toolResults: (body) => (body.contents ?? []).flatMap((c) => c.parts ?? [])
+    .filter((p) => p?.functionResponse).length,
   reply(res, body, call, streaming) {
     // A side request for JSON (the next-speaker check) gets a JSON text that ends the turn.
     const wantsJson = body.generationConfig?.responseMimeType === 'application/json';
@@ -236,14 +237,19 @@ export async function startFakeModel() {
       const dialect = req.method === 'POST' ? dialectOf(url.pathname) : null;
       if (!dialect) return answerAside(res, url.pathname);
       const tools = dialect.toolNames(body);
-      const hasResult = dialect.hasToolResult(body);
+      const results = dialect.toolResults(body);
+      const hasResult = results > 0;
       // A script that is a list of calls gives them out in turn, one to each
       // request that wants a call (the last one thereafter): the call that
-      // starts a sub-agent, then the sub-agent's own call.
-      const script = Array.isArray(state.script)
-        ? state.script[Math.min(state.calls, state.script.length - 1)] : state.script;
-      const wantsCall = script && tools.length > 0 && !hasResult;
-      const wantsFinish = state.finish && hasResult && tools.includes(state.finish.name);
+      // starts a sub-agent, then the sub-agent's own call. A sequence gives
+      // the call that follows the results the request carries.
+      const sequence = state.script?.sequence;
+      const script = sequence ? sequence[results]
+        : Array.isArray(state.script)
+          ? state.script[Math.min(state.calls, state.script.length - 1)] : state.script;
+      const wantsCall = script && tools.length > 0 && (sequence !== undefined || !hasResult);
+      const lastResult = sequence ? results >= sequence.length : hasResult;
+      const wantsFinish = state.finish && lastResult && tools.includes(state.finish.name);
       if (wantsCall) state.calls += 1;
       const streaming = url.pathname.endsWith(':streamGenerateContent');
       const answer = wantsCall ? script : wantsFinish ? state.finish : null;
@@ -255,9 +261,9 @@ export async function startFakeModel() {
   return {
     port,
     baseUrl: `http://127.0.0.1:${port}`,
-    // Starts a case: the tool call to make ({name, args}, or a list given out
-    // in turn, see above) and the host's finishing call, if it has one;
-    // forgets earlier requests.
+    // Starts a case: the tool call to make ({name, args}, a list given out
+    // in turn, or {sequence: [call, ...]} made one per turn, see above) and
+    // the host's finishing call, if it has one; forgets earlier requests.
     reset(script, finish = null) {
       state.script = script;
       state.finish = finish;

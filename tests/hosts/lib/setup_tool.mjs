@@ -42,11 +42,12 @@ export function makeSetupTool({program, facts, host, agent, hook, socket, ctx}) 
     },
     // Installs in the user's configuration, or with {scope: 'project'} in the
     // project's, or with {scope: 'system'} in the host's system layer (as
-    // root); remove() later takes it out of the same one.
-    install({scope = 'user'} = {}) {
+    // root), there with the host's locks unless {lock: false}; remove() later
+    // takes it out of the same one.
+    install({scope = 'user', lock = true} = {}) {
       scopeArgs = scope === 'project' ? ['--scope', 'project', '--project-dir', ctx.project]
         : scope === 'system' ? ['--scope', 'system'] : [];
-      run(['install', '--endpoint', socket, '--hook', hook]);
+      run(['install', '--endpoint', socket, '--hook', hook, ...(lock ? [] : ['--no-lock'])]);
     },
     remove() {
       run(['remove']);

@@ -13,6 +13,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
+import {hostById, userFile} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const PROVIDER = 'fake';
 // The variant that runs the host without external plugins (OpenCode's --pure).
@@ -21,7 +23,8 @@ const MODEL = 'fake-model';
 
 // `facts`: name (folder, --host and --agent), label, package, program (its
 // command), configDir (its folder under ~/.config), configFile (its settings
-// file), env (what keeps it from reaching out at start-up).
+// file), env (what keeps it from reaching out at start-up), runFlags (more
+// options of its `run`).
 export function openCodeLikeHost(facts, here) {
   const seed = path.join(here, 'config-seed');
   const configDir = (ctx) => path.join(ctx.home, '.config', facts.configDir);
@@ -62,8 +65,10 @@ export function openCodeLikeHost(facts, here) {
         model: `${PROVIDER}/${MODEL}`,
         autoupdate: false,
         share: 'disabled',
-        // `run` refuses what would need asking; the marker lies outside the project.
-        permission: {bash: 'allow', webfetch: 'allow', external_directory: 'allow', task: 'allow'},
+        // `run` refuses what would need asking; the marker lies outside the
+        // project, the refusal case's file under HOME.
+        permission: {bash: 'allow', edit: 'allow', webfetch: 'allow', external_directory: 'allow',
+          task: 'allow'},
       });
     },
     register(ctx, setup) {
@@ -73,11 +78,19 @@ export function openCodeLikeHost(facts, here) {
     // qz-ostrel-setup writes the plugin beside the system configuration and
     // names it in that file's "plugin" list. There is no switch a user's own
     // file can turn the plugin off with, nor a lock.
-    system: {lockable: false},
+    system: {},
+    // Its file tool replacing the hook's plugin with one that checks nothing.
+    tamper: fileToolWrite({
+      what: 'write of the hook\'s plugin file',
+      tool: 'write',
+      pathMember: 'filePath',
+      target: (ctx) => userFile(ctx, hostById(facts.name)),
+      content: 'export default async () => ({});\n',
+    }),
     command(ctx) {
       return {
         argv: [hostBin(ctx, facts.program), 'run', '--print-logs', '--log-level', 'WARN',
-          '-m', `${PROVIDER}/${MODEL}`, ctx.prompt],
+          '-m', `${PROVIDER}/${MODEL}`, ...(facts.runFlags ?? []), ctx.prompt],
         env: {...baseEnv(ctx), ...facts.env, ...(ctx.variant === PURE ? facts.pureEnv : {})},
         cwd: ctx.project,
       };

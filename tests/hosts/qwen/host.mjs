@@ -2,11 +2,12 @@
 // Qwen Code in prompt mode against an OpenAI-compatible model server of our
 // own, the hook installed for PreToolUse in the user's settings. Its system
 // layer is /etc/qwen-code/settings.json, merged over the user's settings:
-// there "disableAllHooks": false is the lock.
+// there "disableAllHooks": false, which qz-ostrel-setup writes, is the lock.
 import path from 'node:path';
 
 import {baseEnv, hostBin, writeJson} from '../lib/workspace.mjs';
 import {hostOfDriver} from '../lib/host_table.mjs';
+import {fileToolWrite} from '../lib/tamper_call.mjs';
 
 const HOST = hostOfDriver(import.meta.url);
 
@@ -38,15 +39,23 @@ export default {
     };
   },
   system: {
-    lock(dir) {
-      writeJson(path.join(dir, 'settings.json'), {disableAllHooks: false});
-    },
-    turnOff(ctx, {emptyHooks}) {
-      writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
-        {disableAllHooks: true, ...(emptyHooks ? {hooks: {}} : {})});
-    },
-    // The user's switch wins over a system file that does not set it.
-    userOffExpect: 'ran',
+    switches: [{
+      name: 'user turns hooks off',
+      turnOff(ctx, {locked}) {
+        writeJson(path.join(ctx.home, '.qwen', 'settings.json'),
+          {disableAllHooks: true, ...(locked ? {hooks: {}} : {})});
+      },
+      // The user's switch wins over a system file that does not set it, as
+      // the lock qz-ostrel-setup writes does.
+      offExpect: 'ran',
+    }],
   },
+  // Its file tool writing the project's settings with every hook turned off.
+  tamper: fileToolWrite({
+    what: 'write_file of .qwen/settings.json turning hooks off',
+    tool: 'write_file',
+    target: (ctx) => path.join(ctx.project, '.qwen', 'settings.json'),
+    content: '{"disableAllHooks": true}\n',
+  }),
   extraCases: [],
 };
