@@ -10,7 +10,7 @@ namespace ostrel::setup {
 namespace {
 
 constexpr std::string_view kNameMember = "name";
-constexpr std::string_view kEnabledMember = "enabled";
+constexpr std::string_view kEnabledMember = kHooksConfigEnabled;
 constexpr std::string_view kTrue = "true";
 constexpr std::string_view kFalse = "false";
 

@@ -21,11 +21,12 @@ namespace ostrel::setup {
 inline constexpr std::string_view kOnTheWay = "on the way to the hook's entry";
 
 // Members of the hosts' entry shapes.
-inline constexpr std::string_view kHooksMember = "hooks";        // the events map, a group's hooks
-inline constexpr std::string_view kMatcherMember = "matcher";    // a group's tools
-inline constexpr std::string_view kTypeMember = "type";          // an entry's kind
-inline constexpr std::string_view kCommandType = "command";      // the kind that runs a command
-inline constexpr std::string_view kDisabledMember = "disabled";  // the hooks a host turns off
+inline constexpr std::string_view kHooksMember = "hooks";      // the events map, a group's hooks
+inline constexpr std::string_view kMatcherMember = "matcher";  // a group's tools
+inline constexpr std::string_view kTypeMember = "type";        // an entry's kind
+inline constexpr std::string_view kCommandType = "command";    // the kind that runs a command
+inline constexpr std::string_view kDisabledMember =
+    kHooksConfigDisabled;  // the hooks a host turns off
 
 // A hook object that holds a command line of ours.
 struct Hook {
