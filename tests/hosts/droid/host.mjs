@@ -17,6 +17,11 @@ const HOOKS_OFF = {hooks: {hooksDisabled: true}};
 
 const HOST = hostOfDriver(import.meta.url);
 
+// The user's switch: a member of the user's "hooks".
+function userTurnsHooksOff(ctx) {
+  mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
+}
+
 export default {
   name: HOST.id,
   label: 'Factory Droid',
@@ -52,13 +57,17 @@ export default {
       name: 'user turns hooks off',
       // The switch is a member of the user's "hooks"; the lock drops the
       // "hooks" of every level but the organisation's, the switch with them.
-      turnOff(ctx) {
-        mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
-      },
+      turnOff: userTurnsHooksOff,
       offExpect: 'ran',
       lock(dir) {
         writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
       },
+    }, {
+      // The same switch against the organisation's own value of it, which
+      // qz-ostrel-setup writes.
+      name: 'user turns hooks off, against hooksDisabled',
+      turnOff: userTurnsHooksOff,
+      offExpect: 'ran',
     }, {
       name: 'project turns hooks off',
       turnOff(ctx) {
