@@ -36,16 +36,18 @@ class TamperSink : public shell::ExpansionSink {
 
  private:
   bool Refuses(const ExpandedCommand& command) {
-    if (!command.words.empty() && shell::IsDeclaration(Tail(command.words.front()))) {
+    const bool declaration =
+        !command.words.empty() && shell::IsDeclaration(Tail(command.words.front()));
+    if (declaration) {
       // Exported for every program the script starts after it, and for a
       // shell session that outlives the call.
       for (const ExpandedAssignment& a : command.assignments) {
         exported_.emplace_back(a.name, a.value);
       }
-      if (SetsBypassVariable(Settings(command))) return true;
     }
-    if (RedirectsOntoProtection(command)) return true;
     std::vector<Setting> settings = Settings(command);
+    if (declaration && SetsBypassVariable(settings)) return true;
+    if (RedirectsOntoProtection(command)) return true;
     const std::optional<std::size_t> at = ProgramWord(command.words, settings, env_values_);
     if (!at) return false;
     const std::string_view program = path_name::LastComponent(Tail(command.words[*at]));

@@ -140,6 +140,15 @@ struct PathEdit {
 // that is not an object, and a key twice on the path, are problems.
 PathEdit Modify(const Document& document, const std::vector<std::string>& path, const Node& value);
 
+// The member at `path`, as Modify and Delete find it; none when it is not
+// there. A value on the way that is not an object, and a key twice on the
+// way (the problem then ends with `where`), are problems.
+struct FoundMember {
+  std::string problem;
+  std::optional<JsonMember> member;
+};
+FoundMember FindMember(const Document& document, const MemberPath& path, std::string_view where);
+
 // Deletes the member at `path`; no edits when it is not there.
 PathEdit Delete(const Document& document, const std::vector<std::string>& path);
 

@@ -17,13 +17,14 @@ struct PathWalk {
   const JsonMember* last = nullptr;              // the member at the whole path, when there
 };
 
-PathWalk Walk(const Document& document, const std::vector<std::string>& path) {
+PathWalk Walk(const Document& document, const std::vector<std::string>& path,
+              std::string_view where = kOnThePath) {
   PathWalk walk;
   if (!document.scanned.root) return walk;
   walk.objects.push_back(*document.scanned.root);
   walk.members.push_back(document.root_members);
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const JsonMember* member = Lookup(walk.members.back(), path[i], walk.problem, kOnThePath);
+    const JsonMember* member = Lookup(walk.members.back(), path[i], walk.problem, where);
     if (member == nullptr) return walk;
     if (i + 1 == path.size()) {
       walk.last = member;
@@ -49,6 +50,13 @@ Item Nested(const std::vector<std::string>& path, std::size_t from, const Node& 
 }
 
 }  // namespace
+
+FoundMember FindMember(const Document& document, const MemberPath& path, std::string_view where) {
+  PathWalk walk = Walk(document, path, where);
+  FoundMember found{.problem = std::move(walk.problem), .member = std::nullopt};
+  if (walk.last != nullptr) found.member = *walk.last;
+  return found;
+}
 
 PathEdit Modify(const Document& document, const std::vector<std::string>& path, const Node& value) {
   PathEdit result;

@@ -30,28 +30,8 @@ std::vector<std::string> VariableNames(const Host& host) {
 }
 
 // The member at `path`, or why the way to it cannot be read soundly.
-struct Found {
-  std::string problem;
-  std::optional<JsonMember> member;
-};
-
-Found At(const Document& document, const MemberPath& path) {
-  Found found;
-  std::vector<JsonMember> members = document.root_members;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const JsonMember* member = Lookup(members, path[i], found.problem, kOnTheWay);
-    if (member == nullptr) return found;
-    if (i + 1 == path.size()) {
-      found.member = *member;
-      return found;
-    }
-    if (member->value.kind != JsonKind::kObject) {
-      found.problem = Quoted(path[i]) + " is not an object";
-      return found;
-    }
-    members = ObjectMembers(document.scanned, member->value);
-  }
-  return found;
+FoundMember At(const Document& document, const MemberPath& path) {
+  return FindMember(document, path, kOnTheWay);
 }
 
 // The strings of a list, by their place; an element that is not a string
@@ -91,7 +71,7 @@ LockEdit AddJsonLock(const Host& host, const SystemLock& lock, std::string_view 
   const Document document = ReadDocument(text, SyntaxOf(host));
   if (!document.problem.empty()) return Problem(document.problem);
   const MemberPath path = LockSetting(lock);
-  const Found found = At(document, path);
+  const FoundMember found = At(document, path);
   if (!found.problem.empty()) return Problem(found.problem);
   LockEdit edit;
   edit.made.setting = path;
@@ -140,7 +120,7 @@ LockEdit DropEmptied(const Host& host, const MemberPath& path, const std::vector
     if (!Holds(made, container)) continue;
     const std::string text = edit.text;
     const Document document = ReadDocument(text, SyntaxOf(host));
-    const Found found = At(document, container);
+    const FoundMember found = At(document, container);
     if (!found.member) continue;
     const JsonValue& value = found.member->value;
     const bool empty =
@@ -156,7 +136,7 @@ LockEdit TakeOutJsonLock(const Host& host, const SystemLock& lock, std::string_v
   const Document document = ReadDocument(text, SyntaxOf(host));
   if (!document.problem.empty()) return Problem(document.problem);
   const MemberPath path = LockSetting(lock);
-  const Found found = At(document, path);
+  const FoundMember found = At(document, path);
   if (!found.problem.empty()) return Problem(found.problem);
   // A setting changed since install is the administrator's now.
   if (!found.member) return {.text = std::string(text)};
@@ -250,7 +230,7 @@ bool LockHeld(const Host& host, const SystemLock& lock, std::string_view text) {
   if (lock.toml) return TomlBoolean(text, lock.object, lock.member) == ValueIsTrue(lock);
   const Document document = ReadDocument(text, SyntaxOf(host));
   if (!document.problem.empty()) return false;
-  const Found found = At(document, LockSetting(lock));
+  const FoundMember found = At(document, LockSetting(lock));
   if (!found.member) return false;
   const JsonValue& value = found.member->value;
   if (!lock.variables) return Text(text, value.span) == lock.value;

@@ -17,18 +17,16 @@ std::optional<JsonValue> SettingValue(const Document& document, std::string_view
       document.scanned.root->kind != JsonKind::kObject) {
     return std::nullopt;
   }
-  std::vector<JsonMember> members = document.root_members;
-  std::string twice;
+  MemberPath path;
   while (!object.empty()) {
     const std::size_t dot = object.find('.');
-    const JsonMember* holder = Lookup(members, object.substr(0, dot), twice, kOnTheWay);
-    if (holder == nullptr || holder->value.kind != JsonKind::kObject) return std::nullopt;
-    members = ObjectMembers(document.scanned, holder->value);
+    path.emplace_back(object.substr(0, dot));
     object = dot == std::string_view::npos ? std::string_view() : object.substr(dot + 1);
   }
-  const JsonMember* found = Lookup(members, member, twice, kOnTheWay);
-  if (found == nullptr) return std::nullopt;
-  return found->value;
+  path.emplace_back(member);
+  const FoundMember found = FindMember(document, path, kOnTheWay);
+  if (!found.problem.empty() || !found.member) return std::nullopt;
+  return found.member->value;
 }
 
 }  // namespace ostrel::setup
