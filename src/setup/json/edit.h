@@ -149,6 +149,17 @@ struct FoundMember {
 };
 FoundMember FindMember(const Document& document, const MemberPath& path, std::string_view where);
 
+// The keys of `member` in the object that the dotted path `object` names,
+// "" for the top level, as the host tables write settings:
+// "security.folderTrust" and "enabled" give security, folderTrust, enabled.
+MemberPath DottedPath(std::string_view object, std::string_view member);
+
+// The setting `object`.`member` (DottedPath) of a document; none when it is
+// not there, or when the document or the way to it cannot be read soundly
+// (hosts' readers differ in which of two equal keys they take).
+std::optional<JsonMember> SettingMember(const Document& document, std::string_view object,
+                                        std::string_view member);
+
 // Deletes the member at `path`; no edits when it is not there.
 PathEdit Delete(const Document& document, const std::vector<std::string>& path);
 

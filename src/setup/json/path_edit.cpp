@@ -58,6 +58,25 @@ FoundMember FindMember(const Document& document, const MemberPath& path, std::st
   return found;
 }
 
+MemberPath DottedPath(std::string_view object, std::string_view member) {
+  MemberPath path;
+  while (!object.empty()) {
+    const std::size_t dot = object.find('.');
+    path.emplace_back(object.substr(0, dot));
+    object = dot == std::string_view::npos ? std::string_view() : object.substr(dot + 1);
+  }
+  path.emplace_back(member);
+  return path;
+}
+
+std::optional<JsonMember> SettingMember(const Document& document, std::string_view object,
+                                        std::string_view member) {
+  if (!document.problem.empty()) return std::nullopt;
+  FoundMember found = FindMember(document, DottedPath(object, member), kOnThePath);
+  if (!found.problem.empty()) return std::nullopt;
+  return found.member;
+}
+
 PathEdit Modify(const Document& document, const std::vector<std::string>& path, const Node& value) {
   PathEdit result;
   if (!document.problem.empty() || path.empty()) {

@@ -197,19 +197,9 @@ std::span<const SystemLock> LocksOf(const Host& host) {
 }
 
 MemberPath LockSetting(const SystemLock& lock) {
-  MemberPath path;
-  if (lock.toml) {
-    path.emplace_back(lock.object);
-  } else {
-    std::string_view object = lock.object;
-    while (!object.empty()) {
-      const std::size_t dot = object.find('.');
-      path.emplace_back(object.substr(0, dot));
-      object = dot == std::string_view::npos ? std::string_view() : object.substr(dot + 1);
-    }
-  }
-  path.emplace_back(lock.member);
-  return path;
+  // A TOML lock's object is one [table], whose name may hold dots.
+  if (lock.toml) return {std::string(lock.object), std::string(lock.member)};
+  return DottedPath(lock.object, lock.member);
 }
 
 std::string LockName(const SystemLock& lock) {

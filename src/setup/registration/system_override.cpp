@@ -16,28 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kOnTheWay = "on the way to a switch";
-
-// "object"."member" of a document, or the top-level member when `object` is
-// empty; no value when it is not there (or is there twice).
-std::optional<JsonMember> Member(const Document& document, std::string_view object,
-                                 std::string_view member) {
-  if (!document.problem.empty() || !document.scanned.root) return std::nullopt;
-  std::string twice;
-  const JsonMember* found = nullptr;
-  std::vector<JsonMember> members;
-  if (object.empty()) {
-    found = Lookup(document.root_members, member, twice, kOnTheWay);
-  } else {
-    const JsonMember* holder = Lookup(document.root_members, object, twice, kOnTheWay);
-    if (holder == nullptr || holder->value.kind != JsonKind::kObject) return std::nullopt;
-    members = ObjectMembers(document.scanned, holder->value);
-    found = Lookup(members, member, twice, kOnTheWay);
-  }
-  if (found == nullptr) return std::nullopt;
-  return *found;
-}
-
 bool IsBoolean(const Document& document, const std::optional<JsonMember>& value, bool expected) {
   return value && IsLiteral(document.text, &*value, expected ? "true" : "false");
 }
@@ -61,7 +39,8 @@ std::string BooleanText(bool value) { return value ? "true" : "false"; }
 // Whether the host's list of turned-off hooks names the command.
 bool ListsCommand(const Host& host, const Document& user, std::string_view command) {
   if (host.setup.hooks_config.empty()) return false;
-  const std::optional<JsonMember> list = Member(user, host.setup.hooks_config, kDisabledMember);
+  const std::optional<JsonMember> list =
+      SettingMember(user, host.setup.hooks_config, kDisabledMember);
   if (!list || list->value.kind != JsonKind::kArray) return false;
   for (const JsonValue& item : ArrayElements(user.scanned, list->value)) {
     if (item.kind == JsonKind::kString && DecodeJsonString(Text(user.text, item.span)) == command) {
@@ -122,7 +101,7 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
   }
   const UserSwitch& the_switch = host.setup.system.user_switch;
   if (the_switch.member.empty() ||
-      !IsBoolean(user, Member(user, the_switch.object, the_switch.member), the_switch.off)) {
+      !IsBoolean(user, SettingMember(user, the_switch.object, the_switch.member), the_switch.off)) {
     return {};
   }
   const std::string reason = Name(the_switch.object, the_switch.member) + " is " +
@@ -131,7 +110,7 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
   if (lock != nullptr && LockHeld(host, *lock, system_text)) return {};
   const Document system = Read(system_text);
   if (!the_switch.system_member.empty() &&
-      IsBoolean(system, Member(system, the_switch.system_object, the_switch.system_member),
+      IsBoolean(system, SettingMember(system, the_switch.system_object, the_switch.system_member),
                 the_switch.system_value)) {
     return {};
   }

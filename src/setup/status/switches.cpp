@@ -10,7 +10,6 @@
 #include "setup/registration/toml_switch.h"
 #include "setup/status/env_file.h"
 #include "setup/status/owner_read.h"
-#include "setup/status/setting_value.h"
 #include "setup/status/tilde.h"
 #include "setup/status/trusted_folders.h"
 
@@ -102,8 +101,8 @@ std::optional<std::string> SettingSwitch(const fs::path& file, std::string_view 
     return In(TomlName(object, member, off), Tilde(file, home));
   }
   const Document document = ReadDocument(*text, JsonSyntax{.comments = true});
-  const std::optional<JsonValue> value = SettingValue(document, object, member);
-  if (!value || Text(document.text, value->span) != off) return std::nullopt;
+  const std::optional<JsonMember> value = SettingMember(document, object, member);
+  if (!value || Text(document.text, value->value.span) != off) return std::nullopt;
   return In(SettingName(object, member, off), Tilde(file, home));
 }
 
@@ -184,10 +183,10 @@ std::optional<std::string> ValueIn(const VariableSource& source, std::string_vie
     value = EnvFileValue(source.text, name);
   } else {
     const Document document = ReadDocument(source.text, JsonSyntax{.comments = true});
-    const std::optional<JsonValue> block = SettingValue(document, {}, source.member);
-    if (!block || block->kind != JsonKind::kObject) return std::nullopt;
+    const std::optional<JsonMember> block = SettingMember(document, {}, source.member);
+    if (!block || block->value.kind != JsonKind::kObject) return std::nullopt;
     std::string twice;
-    const std::vector<JsonMember> members = ObjectMembers(document.scanned, *block);
+    const std::vector<JsonMember> members = ObjectMembers(document.scanned, block->value);
     value = StringValue(document.text, Lookup(members, name, twice, source.member));
   }
   if (value && value->empty()) return std::nullopt;
