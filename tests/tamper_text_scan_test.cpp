@@ -68,6 +68,7 @@ TEST(AssignsVariable, ReadsLinesOfAVariablesFile) {
       {"A=1\nGEMINI_RESTRICTED_MODE=true\n", "true", true},
       {"export GEMINI_RESTRICTED_MODE = 'TRUE'\n", "true", true},
       {"GEMINI_RESTRICTED_MODE=\"true\"  \r\n", "true", true},
+      {"GEMINI_RESTRICTED_MODE: true\n", "true", true},
       {"GEMINI_RESTRICTED_MODE=false\n", "true", false},
       {"MY_GEMINI_RESTRICTED_MODE=true\n", "true", false},
       {"# GEMINI_RESTRICTED_MODE is read by gemini\n", "true", false},

@@ -129,8 +129,9 @@ bool AssignsVariable(std::string_view text, std::string_view name, std::string_v
   for (std::size_t at = text.find(name); at != std::string_view::npos;
        at = text.find(name, at + 1)) {
     if (at > 0 && IsNameByte(text[at - 1])) continue;
+    // dotenv reads `NAME=value` and `NAME: value` alike.
     const std::size_t equals = SkipAny(text, at + name.size(), kLineBlanks);
-    if (equals >= text.size() || text[equals] != '=') continue;
+    if (equals >= text.size() || (text[equals] != '=' && text[equals] != ':')) continue;
     if (off.empty()) return true;
     if (ascii::EqualsIgnoringCase(VariableValue(text, SkipAny(text, equals + 1, kLineBlanks)),
                                   off)) {

@@ -28,7 +28,7 @@ bool NamesMember(std::string_view text, std::string_view member);
 bool ListNames(std::string_view text, std::string_view member, std::string_view item);
 
 // Whether `text` assigns `name` as a variables file does (`NAME=value`,
-// `export NAME=value`, spaces around `=` allowed); with `off`, only when the
+// `export NAME=value`, `NAME: value`, spaces around `=` allowed); with `off`, only when the
 // value (quotes left out) is `off`, letter case ignored.
 bool AssignsVariable(std::string_view text, std::string_view name, std::string_view off);
 
