@@ -8,6 +8,7 @@
 #include "cmdline/options.h"
 #include "cmdline/usage.h"
 #include "host/host.h"
+#include "setup/command_table.h"
 #include "setup/registration/named.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
@@ -26,116 +27,16 @@ constexpr std::array<Named<Command>, 7> kCommands = {{
     {cmdline::kHelpShort, Command::kHelp},
 }};
 
-// What each command does, for the help.
-struct CommandHelp {
-  Command command;
-  std::string_view name;
-  std::string_view summary;
-};
-
-constexpr std::array<CommandHelp, 4> kCommandHelp = {{
-    {Command::kInstall, "install", "register the hook with a host (safe to run again)"},
-    {Command::kRemove, "remove", "take the hook's registration out of a host's files"},
-    {Command::kStatus, "status", "show where the hook is registered and whether each is active"},
-    {Command::kTest, "test", "run a host's registered hook on a sample call and tell what it did"},
-}};
-
 // How `test --expect` names what the hook should do.
 constexpr std::array<Named<Expectation>, 2> kExpectations = {{
     {"allow", Expectation::kAllow},
     {"deny", Expectation::kDeny},
 }};
 
-enum class Field {
-  kHost,
-  kEndpoint,
-  kScope,
-  kProjectDir,
-  kRoot,
-  kHook,
-  kDryRun,
-  kNoLock,
-  kVerbose,
-  kJson,
-  kUrl,
-  kExpect,
-  kAsUser,
-};
-
-// One option: its name, what it sets, its value as the help shows it (empty
-// for a switch), what it does and the commands that accept it.
-struct OptionRule {
-  std::string_view name;
-  Field field;
-  std::string_view value;
-  std::string_view help;
-  bool install;
-  bool remove;
-  bool status;
-  bool test;
-};
-
-constexpr std::array<OptionRule, 13> kOptions = {{
-    {"--host", Field::kHost, "<host>",
-     "the agent host, or all (status: only this one; default all)", true, true, true, true},
-    {"--endpoint", Field::kEndpoint, "<socket-path>",
-     "the protection agent's socket (an absolute path)", true, false, false, false},
-    {"--scope", Field::kScope, "<scope>",
-     "whose files: user (the default), project or system (status: only this scope)", true, true,
-     true, true},
-    {"--project-dir", Field::kProjectDir, "<dir>",
-     "the project's folder (default: the current folder)", true, true, true, true},
-    {"--root", Field::kRoot, "<dir>", "write the system scope's files under this folder", true,
-     true, true, false},
-    {"--hook", Field::kHook, "<path>", "the hook program (default: the one beside this tool)", true,
-     false, false, false},
-    {"--dry-run", Field::kDryRun, "", "show the change without writing it", true, true, false,
-     false},
-    {"--no-lock", Field::kNoLock, "",
-     "system scope: leave out the settings that stop users switching the hook off", true, false,
-     false, false},
-    {"--verbose", Field::kVerbose, "", "every detail, the whole reasons", false, false, true,
-     false},
-    {"--json", Field::kJson, "", "one JSON document", true, true, true, false},
-    {"--url", Field::kUrl, "<address>", "the sample call's address (default https://example.com)",
-     false, false, false, true},
-    {"--expect", Field::kExpect, "allow|deny", "exit 1 unless the hook allows, or denies, the call",
-     false, false, false, true},
-    {"--as-user", Field::kAsUser, "<names>",
-     "status, test of the system scope, by root: the users to judge it for or run the hook as",
-     false, false, true, true},
-}};
-
-bool Accepts(const OptionRule& option, Command command) {
-  switch (command) {
-    case Command::kInstall:
-      return option.install;
-    case Command::kRemove:
-      return option.remove;
-    case Command::kStatus:
-      return option.status;
-    case Command::kTest:
-      return option.test;
-    case Command::kHelp:
-    case Command::kVersion:
-      return false;
-  }
-  return false;
-}
-
 ParsedCommandLine Problem(std::string text) {
   ParsedCommandLine result;
   result.problem = std::move(text);
   return result;
-}
-
-std::string HostNames() {
-  std::string names;
-  for (const Host& host : Hosts()) {
-    if (!names.empty()) names += ", ";
-    names += host.id;
-  }
-  return names;
 }
 
 // The comma-separated user names of --as-user, each one an account here.
@@ -223,98 +124,7 @@ std::string SetField(Options& options, Field field, std::string_view value) {
   return {};
 }
 
-// The help's options start in this column.
-constexpr std::size_t kHelpColumn = 28;
-// The commands' summaries start in this column.
-constexpr std::size_t kCommandColumn = 11;
-
-constexpr std::string_view kExitStatusHelp =
-    "exit status: 0 done; 1 refused, or for status and test not active or not as\n"
-    "expected; 2 a usage error\n";
-
-// The options every command and the program itself take, for the help.
-constexpr OptionRule kHelpOption{"-h, --help", Field::kHost, "",    "print this help",
-                                 false,        false,        false, false};
-constexpr OptionRule kVersionOption{"--version", Field::kHost, "",    "print the version",
-                                    false,       false,        false, false};
-
-const CommandHelp& HelpOf(Command command) {
-  for (const CommandHelp& entry : kCommandHelp) {
-    if (entry.command == command) return entry;
-  }
-  return kCommandHelp.front();
-}
-
-// The command's options after its name, as its usage line shows them.
-std::string Synopsis(Command command) {
-  const std::string scope = "[--scope " + JoinedNames(kScopeNames, "|") + "]";
-  switch (command) {
-    case Command::kInstall:
-      return "install --host <host> --endpoint <socket-path> " + scope +
-             " [--project-dir <dir>] [--root <dir>] [--hook <path>] [--no-lock] [--dry-run] "
-             "[--json]";
-    case Command::kRemove:
-      return "remove --host <host> " + scope +
-             " [--project-dir <dir>] [--root <dir>] [--dry-run] [--json]";
-    case Command::kStatus:
-      return "status [--host <host>] " + scope +
-             " [--project-dir <dir>] [--root <dir>] [--as-user <names>] [--verbose | --json]";
-    case Command::kTest:
-      return "test --host <host> " + scope +
-             " [--project-dir <dir>] [--url <address>] [--expect allow|deny] [--as-user <name>]";
-    case Command::kHelp:
-    case Command::kVersion:
-      break;
-  }
-  return {};
-}
-
-// "  --host <host>   the agent host", a line of the help.
-std::string OptionLine(const OptionRule& option) {
-  std::string line(2, ' ');
-  line.append(option.name);
-  if (!option.value.empty()) line.append(" ").append(option.value);
-  line.append(line.size() + 1 < kHelpColumn ? kHelpColumn - line.size() : 2, ' ');
-  return line.append(option.help).append("\n");
-}
-
 }  // namespace
-
-std::string UsageText() {
-  std::string text;
-  for (const CommandHelp& entry : kCommandHelp) {
-    text.append(text.empty() ? "usage: " : "       ").append(cmdline::kSetupProgram).append(" ");
-    text.append(Synopsis(entry.command)).append("\n");
-  }
-  return text + "hosts: " + HostNames() + "\n";
-}
-
-std::string HelpText(std::optional<Command> command) {
-  std::string text;
-  if (command) {
-    const CommandHelp& entry = HelpOf(*command);
-    text.append("usage: ").append(cmdline::kSetupProgram).append(" ");
-    text.append(Synopsis(*command)).append("\n\n").append(entry.summary).append("\n\noptions:\n");
-    for (const OptionRule& option : kOptions) {
-      if (Accepts(option, *command)) text += OptionLine(option);
-    }
-    text += OptionLine(kHelpOption);
-    return text.append("hosts: ").append(HostNames()).append("\n").append(kExitStatusHelp);
-  }
-  text = UsageText() + "\ncommands:\n";
-  for (const CommandHelp& entry : kCommandHelp) {
-    text.append(2, ' ').append(entry.name).append(kCommandColumn - 2 - entry.name.size(), ' ');
-    text.append(entry.summary).append("\n");
-  }
-  text += "\noptions:\n";
-  for (const OptionRule& option : kOptions) text += OptionLine(option);
-  text += OptionLine(kHelpOption);
-  text += OptionLine(kVersionOption);
-  text.append("\n")
-      .append(cmdline::kSetupProgram)
-      .append(" <command> --help shows a command's options.\n");
-  return text.append(kExitStatusHelp);
-}
 
 ParsedCommandLine ParseCommandLine(std::span<char* const> args) {
   if (args.empty()) return Problem("no command given");
