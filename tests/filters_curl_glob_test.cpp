@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// curl's globbing of its URL arguments and the finding of those arguments
-// among a curl command's words. The expected URLs were taken from curl 7.88
-// (-w '%{url_effective}' on file:// URLs); the last tests ask the curl on
-// this machine again, on file:// URLs only, so that nothing reaches a network.
+// curl's globbing of its URL arguments. The expected URLs were taken from
+// curl 7.88 (-w '%{url_effective}' on file:// URLs); the last tests ask the
+// curl on this machine again, on file:// URLs only, so that nothing reaches a
+// network: the globbing, and the globbing of the words that the reading of
+// curl's command line finds.
 
 #include <gtest/gtest.h>
 
@@ -135,68 +136,6 @@ TEST(CurlGlobTest, KeepsTheFirstUrlsUpToTheBound) {
   const std::string half = std::to_string(std::numeric_limits<unsigned long>::max() / 2);
   EXPECT_EQ(ExpandCurlGlob(Cat({"x/[1-", half, "]{a,b}"}), 3), (Urls{"x/1a", "x/1b", "x/2a"}));
   EXPECT_EQ(ExpandCurlGlob("x/{a,b,c}", 0), Urls{});
-}
-
-struct WordsCase {
-  Words words;
-  std::vector<std::size_t> urls;
-  bool globbing = true;
-};
-
-TEST(CurlUrlWordsTest, FindsOperandsAndUrlValues) {
-  const std::vector<WordsCase> cases = {
-      {{"curl", "http://a/"}, {1}},
-      {{"/usr/bin/curl", "http://a/", "http://b/"}, {1, 2}},
-      {{"curl", "-o", "out", "-H", "X: y", "-d", "d", "-X", "POST", "http://a/"}, {9}},
-      {{"curl", "-u", "u:p", "-A", "agent", "-e", "http://referer/", "-b", "c", "-F", "f=1", "-w",
-        "%{url_effective}", "-x", "http://proxy/", "http://a/"},
-       {15}},
-      {{"curl", "--data-urlencode", "a=b", "--header", "h", "--max-time", "5", "http://a/"}, {7}},
-      {{"curl", "-sSLo", "file", "http://a/"}, {3}},
-      {{"curl", "-sofile", "http://a/"}, {2}},
-      {{"curl", "-sS", "http://a/"}, {2}},
-      {{"curl", "--url", "http://a/", "http://b/"}, {2, 3}},
-      {{"curl", "--url", "-x"}, {2}},
-      {{"curl", "--", "-x", "--url"}, {2, 3}},
-      // Long names in any case, and cut to a prefix that names one option.
-      {{"curl", "--URL", "http://a/"}, {2}},
-      {{"curl", "--max-t", "5", "--user-ag", "agent", "http://a/"}, {5}},
-      {{"curl", "--no-buffer", "--no-progress-meter", "http://a/"}, {3}},
-      // curl stops at an option it does not know or cannot tell; the words
-      // after it are still looked at.
-      {{"curl", "--frobnicate", "http://a/"}, {2}},
-      {{"curl", "--out", "file", "http://a/"}, {2, 3}},
-      {{"curl", "--no-output", "file", "http://a/"}, {2, 3}},
-      {{"curl", "-o"}, {}},
-      {{"wget", "http://a/"}, {}},
-      {{"curlx", "http://a/"}, {}},
-      {{"curl"}, {}},
-  };
-  for (const WordsCase& test : cases) {
-    const CurlUrlWords found = FindCurlUrlWords(test.words);
-    EXPECT_EQ(found.indices, test.urls) << ::testing::PrintToString(test.words);
-    EXPECT_TRUE(found.globbing) << ::testing::PrintToString(test.words);
-  }
-}
-
-TEST(CurlUrlWordsTest, GlobOffByOperation) {
-  const std::vector<WordsCase> cases = {
-      {{"curl", "-g", "http://a/{b}"}, {2}, false},
-      {{"curl", "http://a/{b}", "--globoff"}, {1}, false},
-      {{"curl", "-sgL", "http://a/{b}"}, {2}, false},
-      {{"curl", "--glob", "http://a/{b}"}, {2}, false},
-      {{"curl", "-g", "--no-globoff", "http://a/{b}"}, {3}, true},
-      {{"curl", "-o", "-g", "http://a/{b}"}, {3}, true},
-      // --next starts an operation of its own options, once this one has a URL.
-      {{"curl", "-g", "http://a/", "--next", "http://b/{c}"}, {2, 4}, true},
-      {{"curl", "-g", "http://a/", "-:", "-g", "http://b/"}, {2, 5}, false},
-      {{"curl", "-g", "--next", "http://b/{c}"}, {3}, false},
-  };
-  for (const WordsCase& test : cases) {
-    const CurlUrlWords found = FindCurlUrlWords(test.words);
-    EXPECT_EQ(found.indices, test.urls) << ::testing::PrintToString(test.words);
-    EXPECT_EQ(found.globbing, test.globbing) << ::testing::PrintToString(test.words);
-  }
 }
 
 // The machine's curl, asked to print the URL of every transfer it makes. The

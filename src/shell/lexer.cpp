@@ -5,8 +5,6 @@
 #include "shell/lexer.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
