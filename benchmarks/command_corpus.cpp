@@ -330,4 +330,9 @@ const std::vector<std::string>& GivenCorpus() {
   return texts;
 }
 
+void RegisterGivenCorpus(const char* name, CorpusRun run) {
+  if (GivenCorpus().empty()) return;
+  benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state, GivenCorpus()); });
+}
+
 }  // namespace ostrel::bench

@@ -2,6 +2,8 @@
 #ifndef OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
 #define OSTREL_BENCHMARKS_COMMAND_CORPUS_H_
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,13 @@ const std::vector<std::string>& GeneratedCorpus();
 // empty when it is not set, or when it gives none, which a line on standard
 // error then says.
 const std::vector<std::string>& GivenCorpus();
+
+// A benchmark's body over a corpus of texts.
+using CorpusRun = void (*)(benchmark::State& state, const std::vector<std::string>& texts);
+
+// Registers the benchmark `name`, which runs `run` over GivenCorpus(), when
+// that gives any texts.
+void RegisterGivenCorpus(const char* name, CorpusRun run);
 
 }  // namespace ostrel::bench
 

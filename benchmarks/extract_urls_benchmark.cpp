@@ -151,21 +151,12 @@ void BM_BareTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTokens)->Arg(kMiB / 2)->Arg(kMiB);
 
-// Registers the corpus named by OSTREL_BENCH_CORPUS, when it is set and
-// readable.
-void RegisterOwnCorpus() {
-  static const std::vector<std::string>& texts = ostrel::bench::GivenCorpus();
-  if (texts.empty()) return;
-  benchmark::RegisterBenchmark("BM_GivenCorpus",
-                               [](benchmark::State& state) { RunCorpus(state, texts); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterOwnCorpus();
+  ostrel::bench::RegisterGivenCorpus("BM_GivenCorpus", RunCorpus);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -172,27 +172,20 @@ void RegisterDecompressionBomb() {
   })->Unit(benchmark::kMicrosecond);
 }
 
-// Registers the corpus named by OSTREL_BENCH_CORPUS, when it is set and
-// readable.
-void RegisterOwnCorpus() {
-  static const std::vector<std::string>& texts = ostrel::bench::GivenCorpus();
-  if (texts.empty()) return;
-  benchmark::RegisterBenchmark("BM_GivenCorpusWritten", [](benchmark::State& state) {
-    RunCorpus(state, texts, ostrel::ExtractWrittenUrls);
-  });
-  benchmark::RegisterBenchmark("BM_GivenCorpusShell", [](benchmark::State& state) {
-    RunCorpus(state, texts, ostrel::ExtractUrls);
-  });
-  benchmark::RegisterBenchmark("BM_GivenCorpusDeriveWords",
-                               [](benchmark::State& state) { RunDeriveWords(state, texts); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterOwnCorpus();
+  ostrel::bench::RegisterGivenCorpus(
+      "BM_GivenCorpusWritten", [](benchmark::State& state, const std::vector<std::string>& texts) {
+        RunCorpus(state, texts, ostrel::ExtractWrittenUrls);
+      });
+  ostrel::bench::RegisterGivenCorpus(
+      "BM_GivenCorpusShell", [](benchmark::State& state, const std::vector<std::string>& texts) {
+        RunCorpus(state, texts, ostrel::ExtractUrls);
+      });
+  ostrel::bench::RegisterGivenCorpus("BM_GivenCorpusDeriveWords", RunDeriveWords);
   RegisterAdversarialCases();
   RegisterDecompressionBomb();
   benchmark::RunSpecifiedBenchmarks();
