@@ -131,9 +131,10 @@ function casesOf(host) {
 // system.switches: a user's or a project's file that turns the system hook
 // off), 'off' with the switch and no lock (install --no-lock), whose
 // expectation is the host's own (what it really does), and 'locked' with the
-// switch and the lock that holds against it: the one qz-ostrel-setup writes
-// by default, or where the switch names a lock of its own (`lock`), that one
-// alone, written by the case; 'removed' with the registration taken out
+// switch and a lock that holds against it: the one qz-ostrel-setup writes by
+// default, or one case per lock where the switch lists its own (`locks`:
+// each named `by`, written by the case with `write`, or without `write` the
+// one qz-ostrel-setup writes); 'removed' with the registration taken out
 // again by remove --scope system; 'moved' with the case's folder shown
 // elsewhere and named by the host's own variable for its system layer (where
 // it has one), set for both qz-ostrel-setup and the host.
@@ -146,24 +147,25 @@ function systemCases(host) {
     sys('alone', 'alone', 'blocked'),
     ...(host.system.switches ?? []).flatMap((sw) => [
       sys(sw.name, 'off', sw.offExpect, {switch: sw}),
-      sys(`locked, ${sw.name}`, 'locked', 'blocked', {switch: sw}),
+      ...(sw.locks ?? [{}]).map((lock) => sys(`locked${lock.by ? ` by ${lock.by}` : ''}, ${sw.name}`,
+        'locked', 'blocked', {switch: sw, lock})),
     ]),
     sys('removed', 'removed', 'ran', {removed: true}),
     ...(variable ? [sys(`moved by ${variable}`, 'moved', 'blocked')] : []),
   ];
 }
 
-// Readies the case's system folder `dir` (for a locked case whose switch
-// names a lock of its own, that lock) and the switch, before the folder is
-// bound in place. Says whether qz-ostrel-setup is to write its locks.
+// Readies the case's system folder `dir` (for a locked case whose lock is
+// the case's own, that lock) and the switch, before the folder is bound in
+// place. Says whether qz-ostrel-setup is to write its locks.
 function prepareSystem(host, ctx, c, command, dir) {
   host.prepare?.(ctx);
   fs.mkdirSync(dir, {recursive: true});
   if (!c.switch) return true;
   const locked = c.system === 'locked';
-  if (locked) c.switch.lock?.(dir);
+  if (locked) c.lock?.write?.(dir);
   c.switch.turnOff(ctx, {locked, variant: c.variant, command});
-  return locked && !c.switch.lock;
+  return locked && !c.lock?.write;
 }
 
 // What the shell call did, in the words of the `expect` column.

@@ -55,9 +55,12 @@ export default {
       },
       offExpect: 'blocked',
       // Only managed hooks run.
-      lock(dir) {
-        writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
-      },
+      locks: [{
+        by: 'allowManagedHooksOnly',
+        write(dir) {
+          writeJson(path.join(dir, 'managed-settings.json'), {allowManagedHooksOnly: true});
+        },
+      }],
     }],
   },
   // Its file tool writing a user settings file that turns every hook off.

@@ -19,7 +19,7 @@ const HOST = hostOfDriver(import.meta.url);
 
 // The user's switch: a member of the user's "hooks".
 function userTurnsHooksOff(ctx) {
-  mergeJson(path.join(ctx.home, '.factory', 'settings.json'), {hooks: {hooksDisabled: true}});
+  mergeJson(path.join(ctx.home, '.factory', 'settings.json'), HOOKS_OFF);
 }
 
 export default {
@@ -55,19 +55,20 @@ export default {
   system: {
     switches: [{
       name: 'user turns hooks off',
-      // The switch is a member of the user's "hooks"; the lock drops the
-      // "hooks" of every level but the organisation's, the switch with them.
       turnOff: userTurnsHooksOff,
       offExpect: 'ran',
-      lock(dir) {
-        writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
-      },
-    }, {
-      // The same switch against the organisation's own value of it, which
-      // qz-ostrel-setup writes.
-      name: 'user turns hooks off, against hooksDisabled',
-      turnOff: userTurnsHooksOff,
-      offExpect: 'ran',
+      locks: [{
+        // The switch is a member of the user's "hooks"; this lock drops the
+        // "hooks" of every level but the organisation's, the switch with them.
+        by: 'allowManagedHooksOnly',
+        write(dir) {
+          writeJson(path.join(dir, 'settings.json'), {allowManagedHooksOnly: true});
+        },
+      }, {
+        // The organisation's own value of the switch, which qz-ostrel-setup
+        // writes.
+        by: 'hooksDisabled',
+      }],
     }, {
       name: 'project turns hooks off',
       turnOff(ctx) {
