@@ -35,9 +35,10 @@ enum class VariableReading {
 };
 
 // A variable that turns the host's hooks off, or points the host at files of
-// the caller's choosing. With an `off` text only that value (letter case
-// ignored) turns them off; without one any value does. `reading` is how the
-// host's program itself reads the value.
+// the caller's choosing. The hook refuses setting it to its `off` text in any
+// letter case (more than the host's program takes, the safe side), or to any
+// value when there is none. `reading` is how the host's program itself reads
+// the value, which status follows.
 struct BypassVariable {
   std::string_view name;
   std::string_view off = {};
