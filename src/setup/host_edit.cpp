@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cmdline/options.h"
-#include "cmdline/usage.h"
 #include "setup/files/identity.h"
 #include "setup/files/settings_file.h"
 #include "setup/files/tree_path.h"
