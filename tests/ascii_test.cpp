@@ -44,5 +44,24 @@ TEST(Ascii, ByteKinds) {
   EXPECT_FALSE(IsContinuationByte('a') || IsContinuationByte('\xc0'));
 }
 
+TEST(Ascii, TrimmedTakesOffOnlyTheBlanksAtTheEnds) {
+  const struct {
+    std::string_view text;
+    std::string_view blanks;
+    std::string_view trimmed;
+  } cases[] = {
+      {" \t\n\v\f\rvalue\r\n", kBlanks, "value"},
+      {"  two words ", kBlanks, "two words"},
+      {" \t\r\n", kBlanks, ""},
+      {"", kBlanks, ""},
+      {"\nvalue\n", " \t", "\nvalue\n"},
+      {"\t a\tb \r", " \t\r", "a\tb"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trimmed(c.text, c.blanks), c.trimmed) << c.text;
+  }
+  static_assert(Trimmed(" x ") == "x");
+}
+
 }  // namespace
 }  // namespace ostrel::ascii

@@ -187,6 +187,38 @@ TEST(SetupAllHosts, SystemRemoveWithoutARecordTakesOutEmptyFolders) {
   EXPECT_FALSE(fs::exists(root / "etc/codex"));
 }
 
+// Over a registration without a record, install writes no locks, whether
+// they go in the system file (Gemini) or a file of their own (Codex), and
+// says so: remove could not take them out. The tree stays as it was, and
+// remove then takes out the registration as before.
+TEST(SetupAllHosts, SystemInstallWithoutARecordWritesNoLocks) {
+  const struct {
+    std::string host;
+    std::string folder;  // the host's system folder in the tree
+  } cases[] = {{"gemini", "etc/gemini-cli"}, {"codex", "etc/codex"}};
+  for (const auto& [host, folder] : cases) {
+    SCOPED_TRACE(host);
+    Home home;
+    const fs::path root = ImageWithHook(home);
+    std::vector<std::string> install = SystemCommand("install", host, root);
+    install.push_back("--no-lock");
+    ASSERT_EQ(home.Run(install).status, 0);
+    install.pop_back();
+    fs::remove_all(root / "var");
+    const std::map<std::string, std::string> before = Tree(root);
+    const ProcessResult installed = home.Run(install);
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_NE(installed.err.find("qz-ostrel-setup: warning: no locks written: the registration "
+                                 "there is an older version's"),
+              std::string::npos)
+        << installed.err;
+    EXPECT_EQ(Tree(root), before);
+    const ProcessResult removed = home.Run(SystemCommand("remove", host, root));
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_FALSE(fs::exists(root / folder));
+  }
+}
+
 // In the user's scope, the hosts whose configuration folder exists; a file
 // that cannot be edited refuses its host alone, and the exit status says so.
 TEST(SetupAllHosts, UserScopeCoversTheHostsSetUpAndGoesOnAfterARefusal) {

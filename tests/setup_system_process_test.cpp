@@ -328,12 +328,19 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
     std::string file;  // under HOME
     std::string text;
     std::string reason;
+    bool past_locks = false;  // the host turns the hook off whatever the locks say
   } cases[] = {
       {"qwen", ".qwen/settings.json", R"({"disableAllHooks": true})",
        "\"disableAllHooks\" is true, which turns hooks off (unless the system file sets "
        "\"disableAllHooks\": false)"},
       {"codex", ".codex/config.toml", "model = \"m\"\n\n[features]\ncodex_hooks = false\n",
        "\"codex_hooks\" under [features] is false, which turns hooks off"},
+      {"gemini", ".gemini/settings.json",
+       R"({"hooksConfig": {"disabled": )"
+       R"(["/usr/bin/qz-ostrel-hook --agent gemini --endpoint /run/agent.sock || true"]}})",
+       "\"hooksConfig\".\"disabled\" names the hook's command line, which turns it off whatever "
+       "the system file says",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
@@ -359,16 +366,19 @@ TEST(SetupProcess, StatusSaysWhenTheUserTurnsTheSystemHookOff) {
     std::ofstream(file) << c.text;
     const std::vector<std::string> status = {"status", "--host",      c.host,
                                              "--root", root.string(), "--verbose"};
+    const std::string turned_off =
+        "inactive: turned off for this user: " + file.string() + ": " + c.reason + "\n";
     const ProcessResult unlocked = home.Run(status);
-    EXPECT_NE(unlocked.out.find("inactive: turned off for this user: " + file.string() + ": " +
-                                c.reason + "\n"),
-              std::string::npos)
-        << unlocked.out;
+    EXPECT_NE(unlocked.out.find(turned_off), std::string::npos) << unlocked.out;
 
     install.pop_back();
     ASSERT_EQ(home.Run(install).status, 0);
     const ProcessResult locked = home.Run(status);
-    EXPECT_EQ(locked.out.find("turned off"), std::string::npos) << locked.out;
+    if (c.past_locks) {
+      EXPECT_NE(locked.out.find(turned_off), std::string::npos) << locked.out;
+    } else {
+      EXPECT_EQ(locked.out.find("turned off"), std::string::npos) << locked.out;
+    }
     EXPECT_NE(locked.out.find(": in place ("), std::string::npos) << locked.out;
   }
 }

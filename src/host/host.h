@@ -42,14 +42,13 @@ enum class Layout {
 // A setting in the user's own files that stops the host from running the
 // system layer's hooks, and a setting of the system file that wins over it
 // which qz-ostrel-setup does not write (the locks it writes are in
-// switches.h). Members are "object"."member", or top-level ones when
-// "object" is "".
+// switches.h). The user's is "object"."member", or a top-level member when
+// "object" is ""; the system file's is a top-level member.
 struct UserSwitch {
   std::string_view file = {};  // beside the user's file; "" for the user's file itself
   std::string_view object = {};
   std::string_view member = {};
-  bool off = true;  // the value that turns the hooks off
-  std::string_view system_object = {};
+  bool off = true;                      // the value that turns the hooks off
   std::string_view system_member = {};  // "" when nothing wins over it
   bool system_value = true;             // the value that wins
   bool toml = false;  // the file is TOML and `object` names a [table] (Codex's config.toml)

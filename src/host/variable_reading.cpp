@@ -9,19 +9,11 @@
 namespace ostrel {
 namespace {
 
-// What JavaScript's trim() takes off an ASCII text.
-constexpr std::string_view kBlanks = " \t\n\v\f\r";
-
-// The values Qwen Code's reader of true flags accepts once trimmed and
+// The values Qwen Code's reader of true flags accepts once trimmed (as
+// JavaScript's trim() does, ascii::kBlanks for ASCII text) and
 // lower-cased, and those OpenCode's and Kilo's accept once lower-cased.
 constexpr auto kTruthy = std::to_array<std::string_view>({"1", "true", "yes", "on"});
 constexpr auto kTrueOrOne = std::to_array<std::string_view>({"1", "true"});
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kBlanks);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
 
 bool OneOf(std::span<const std::string_view> values, std::string_view value) {
   return std::any_of(values.begin(), values.end(),
@@ -37,7 +29,7 @@ bool TurnsOff(const BypassVariable& variable, std::string_view value) {
     case VariableReading::kOffExactly:
       return value == variable.off;
     case VariableReading::kTruthy:
-      return OneOf(kTruthy, Trimmed(value));
+      return OneOf(kTruthy, ascii::Trimmed(value));
     case VariableReading::kTrueOrOne:
       return OneOf(kTrueOrOne, value);
   }

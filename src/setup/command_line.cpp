@@ -5,7 +5,6 @@
 
 #include <array>
 
-#include "cmdline/options.h"
 #include "cmdline/usage.h"
 #include "host/host.h"
 #include "setup/command_table.h"

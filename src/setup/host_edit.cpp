@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cmdline/options.h"
-#include "cmdline/usage.h"
 #include "setup/files/identity.h"
 #include "setup/files/settings_file.h"
 #include "setup/files/tree_path.h"
@@ -32,6 +31,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTrustedFolderNote =
     "note: the host reads a project's hooks only in a folder it trusts.";
+constexpr std::string_view kUnrecordedWarning =
+    "warning: no locks written: the registration there is an older version's, with no record "
+    "of what install made, so remove could not take them out; remove it and install again to "
+    "lock it\n";
 
 // The program as it was started, absolute but with links kept, so that a
 // link in a bin folder leads to the hook beside the link.
@@ -125,6 +128,13 @@ struct Before {
   bool recorded = true;
 };
 
+// Whether the host's system registration in `file` is an older version's,
+// made without a record of what install made: remove takes it out as
+// before, and could not take out a lock written over it.
+bool UnrecordedRegistration(const Host& host, const fs::path& file, const fs::path& root) {
+  return !ReadInstallRecord(host, root).record && !FindRegistration(host, file).entries.empty();
+}
+
 Before LookBefore(const Host& host, const fs::path& file, std::vector<fs::path> also,
                   const fs::path& root) {
   Before before;
@@ -140,8 +150,7 @@ Before LookBefore(const Host& host, const fs::path& file, std::vector<fs::path> 
       }
     }
   }
-  const RecordRead read = ReadInstallRecord(host, root);
-  before.recorded = read.record || FindRegistration(host, file).entries.empty();
+  before.recorded = !UnrecordedRegistration(host, file, root);
   return before;
 }
 
@@ -342,8 +351,13 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   // The one place the hook's command line is built; everything below takes
   // its parts from this value.
   const Invocation invocation = MakeInvocation(hook->string(), host, options.endpoint);
+  // Locks go only where install keeps a record, so that remove can take
+  // them out again: over an older version's registration, which has none,
+  // install says so and writes none.
+  const bool unrecorded =
+      system && options.lock && UnrecordedRegistration(host, *file.path, system_root);
+  const bool lock = system && options.lock && !unrecorded;
   // What is there before, so that what install makes can be recorded.
-  const bool lock = system && options.lock;
   std::vector<fs::path> also = lock ? LockFiles(host, *file.path) : std::vector<fs::path>();
   if (list_file) also.push_back(*list_file);
   const std::optional<Before> before =
@@ -364,6 +378,8 @@ HostEdit EditHost(const Host& listed, const Options& options, const Places& plac
   } else {
     outcome = Then(outcome, locks);
   }
+  if (outcome.status == kExitOk && unrecorded)
+    outcome.err.append(kProgram).append(kUnrecordedWarning);
   // Under --root the agent runs on the machine being built, not here.
   if (outcome.status == kExitOk && system_root.empty()) {
     outcome.err += ListenerWarning(options.endpoint);

@@ -35,6 +35,16 @@ constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The ASCII blanks that C's isspace() and JavaScript's trim() see.
+inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+// The text without the bytes of `blanks` at its start and its end.
+constexpr std::string_view Trimmed(std::string_view text, std::string_view blanks = kBlanks) {
+  const std::size_t start = text.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(blanks) - start + 1);
+}
+
 // A byte that continues a UTF-8 sequence (10xxxxxx).
 constexpr bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

@@ -6,6 +6,7 @@
 
 #include "setup/json/edit.h"
 #include "setup/registration/edit_file.h"
+#include "setup/registration/system_scope.h"
 #include "setup/registration/toml_switch.h"
 
 namespace ostrel::setup {
@@ -234,6 +235,15 @@ bool LockHeld(const Host& host, const SystemLock& lock, std::string_view text) {
 bool LockInFile(const Host& host, const SystemLock& lock, const fs::path& system_file) {
   const FileText text = ReadFileText(LockFile(host, lock, system_file));
   return text.exists && text.problem.empty() && LockHeld(host, lock, text.text);
+}
+
+bool LockInPlace(const Host& host, const SystemLock& lock, const Places& places) {
+  const HostFile system = FindSystemFile(host, places);
+  return system.path && LockInFile(host, lock, *system.path);
+}
+
+bool LockHoldsAgainst(const SystemLock& lock, LockHolds kind) {
+  return lock.holds == LockHolds::kEverySwitch || lock.holds == kind;
 }
 
 LockEdit AddLock(const Host& host, const SystemLock& lock, std::string_view text) {

@@ -12,6 +12,7 @@
 #include "host/switches.h"
 #include "setup/registration/install_record.h"
 #include "setup/registration/outcome.h"
+#include "setup/registration/places.h"
 
 // The locks that install --scope system writes in a host's system layer
 // (switches.h), where the host lets them win over the users' switches: where
@@ -43,6 +44,14 @@ bool LockHeld(const Host& host, const SystemLock& lock, std::string_view text);
 // Whether the lock's file beside the host's system file holds it; a file
 // that is not there or cannot be read holds none.
 bool LockInFile(const Host& host, const SystemLock& lock, const std::filesystem::path& system_file);
+
+// Whether the lock is set where `places` puts the host's system layer: its
+// file holds it. No system layer, or a file that cannot be read soundly,
+// holds no lock.
+bool LockInPlace(const Host& host, const SystemLock& lock, const Places& places);
+
+// Whether the lock wins over a switch of the given kind.
+bool LockHoldsAgainst(const SystemLock& lock, LockHolds kind);
 
 // What writing a lock into a text made of it, or why it cannot be written.
 struct LockEdit {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/registration/system_override.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -64,29 +65,27 @@ std::string TomlOverride(const UserSwitch& the_switch, std::string_view user_tex
 
 Document Read(std::string_view text) { return ReadDocument(text, JsonSyntax{.comments = true}); }
 
-// Whether the lock wins over the user's switch.
-bool HoldsAgainstUser(const SystemLock& lock) {
-  return lock.holds == LockHolds::kUserSwitch || lock.holds == LockHolds::kEverySwitch;
-}
-
 // The host's first lock in its system file that wins over the user's
 // switch; nullptr when there is none.
 const SystemLock* LockInSystemFile(const Host& host) {
   for (const SystemLock& lock : LocksOf(host)) {
-    if (HoldsAgainstUser(lock) && lock.file == host.setup.system.file) return &lock;
+    if (LockHoldsAgainst(lock, LockHolds::kUserSwitch) && lock.file == host.setup.system.file) {
+      return &lock;
+    }
   }
   return nullptr;
 }
 
-// Whether a lock that wins over the user's switch is in place where
-// `places` puts the host's system layer.
+// Whether a lock in a file of its own beside the system file (Codex's
+// requirements.toml) wins over the user's switch where `places` puts the
+// host's system layer. The system file's own locks are judged with its text
+// by SystemHookOverride, which also sees the user's list of turned-off hooks
+// that no lock wins over.
 bool LockedAgainstUser(const Host& host, const Places& places) {
-  const HostFile system = FindSystemFile(host, places);
-  if (!system.path) return false;
-  for (const SystemLock& lock : LocksOf(host)) {
-    if (HoldsAgainstUser(lock) && LockInFile(host, lock, *system.path)) return true;
-  }
-  return false;
+  return std::ranges::any_of(LocksOf(host), [&](const SystemLock& lock) {
+    return lock.file != host.setup.system.file && LockHoldsAgainst(lock, LockHolds::kUserSwitch) &&
+           LockInPlace(host, lock, places);
+  });
 }
 
 }  // namespace
@@ -110,7 +109,7 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
   if (lock != nullptr && LockHeld(host, *lock, system_text)) return {};
   const Document system = Read(system_text);
   if (!the_switch.system_member.empty() &&
-      IsBoolean(system, SettingMember(system, the_switch.system_object, the_switch.system_member),
+      IsBoolean(system, SettingMember(system, {}, the_switch.system_member),
                 the_switch.system_value)) {
     return {};
   }
@@ -119,8 +118,7 @@ std::string SystemHookOverride(const Host& host, std::string_view system_text,
            std::string(lock->value) + ")";
   }
   if (the_switch.system_member.empty()) return reason;
-  return reason + " (unless the system file sets " +
-         Name(the_switch.system_object, the_switch.system_member) + ": " +
+  return reason + " (unless the system file sets " + Name({}, the_switch.system_member) + ": " +
          BooleanText(the_switch.system_value) + ")";
 }
 

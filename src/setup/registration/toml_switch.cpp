@@ -4,17 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace ostrel::setup {
 namespace {
 
 constexpr std::string_view kSpace = " \t\r";
 constexpr std::string_view kMultiLineDelimiters[] = {"\"\"\"", "'''"};
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(kSpace);
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(kSpace) - start + 1);
-}
+std::string_view Trim(std::string_view text) { return ascii::Trimmed(text, kSpace); }
 
 // A key or table name as written, quotes taken off a quoted one; the parts
 // of a dotted name are joined by single dots.

@@ -10,7 +10,7 @@ namespace {
 
 // White space as the reader's pattern's \s knows it (in ASCII); line breaks
 // are only \n once the text's \r\n and \r are made \n.
-constexpr std::string_view kSpace = " \t\n\v\f\r";
+constexpr std::string_view kSpace = ascii::kBlanks;
 constexpr std::string_view kSpaceInLine = " \t\v\f";
 constexpr std::string_view kExport = "export";
 constexpr auto kQuotes = std::to_array<char>({'\'', '"', '`'});
@@ -96,9 +96,8 @@ Assignment AssignmentAt(std::string_view text, std::size_t at) {
 
 // The value as the reader keeps it: trimmed, its quotes taken off.
 std::string Unquoted(std::string_view raw) {
-  const std::size_t start = raw.find_first_not_of(kSpace);
-  if (start == std::string_view::npos) return {};
-  raw = raw.substr(start, raw.find_last_not_of(kSpace) - start + 1);
+  raw = ascii::Trimmed(raw, kSpace);
+  if (raw.empty()) return {};
   const char first = raw.front();
   std::string value(raw);
   for (const char quote : kQuotes) {

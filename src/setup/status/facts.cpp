@@ -4,6 +4,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "setup/files/identity.h"
 #include "setup/files/tree_path.h"
 #include "setup/registration/hook_command.h"
@@ -13,7 +15,6 @@
 #include "setup/registration/system_override.h"
 #include "setup/registration/system_scope.h"
 #include "setup/status/endpoint_probe.h"
-#include "setup/status/locks.h"
 #include "setup/status/switches.h"
 #include "setup/status/trial_account.h"
 #include "setup/status/user_view.h"
@@ -142,20 +143,33 @@ struct Collection {
   std::span<const std::string> users;  // for the system scope, run by root
   std::string_view hook_path;
   std::vector<StatusFacts> out;
-  bool host_set_up = false;                // of the host being collected
-  std::vector<FoundSwitch> switches = {};  // of the host being collected
+  // Of the host being collected: whether it is set up for this user, the
+  // switches found, and its locks that are in place.
+  bool host_set_up = false;
+  std::vector<FoundSwitch> switches = {};
+  std::vector<const SystemLock*> locks_in_place = {};
+
+  bool InPlace(const SystemLock& lock) const {
+    return std::ranges::find(locks_in_place, &lock) != locks_in_place.end();
+  }
 };
+
+// Each lock of the host that is in place where `places` puts its system
+// layer, each lock file read once.
+std::vector<const SystemLock*> LocksInPlace(const Host& host, const Places& places) {
+  std::vector<const SystemLock*> out;
+  for (const SystemLock& lock : LocksOf(host)) {
+    if (LockInPlace(host, lock, places)) out.push_back(&lock);
+  }
+  return out;
+}
 
 // Why the host's switches turn its registration in `scope` off, unless a
 // lock in place holds against them; empty when nothing does.
 std::string SwitchedOff(const Host& host, Scope scope, const Collection& collection) {
   if (collection.switches.empty()) return {};
-  const HostSwitches* row = FindHostSwitches(host.id);
-  const std::span<const SystemLock> locks =
-      row != nullptr ? row->locks : std::span<const SystemLock>();
-  return SwitchReason(collection.switches, locks, scope, [&](const SystemLock& lock) {
-    return LockInPlace(host, lock, collection.places);
-  });
+  return SwitchReason(collection.switches, LocksOf(host), scope,
+                      [&](const SystemLock& lock) { return collection.InPlace(lock); });
 }
 
 void CollectScope(const Host& host, Scope scope, Collection& collection) {
@@ -181,7 +195,7 @@ void CollectScope(const Host& host, Scope scope, Collection& collection) {
     for (const SystemLock& lock : LocksOf(host)) {
       facts.locks.push_back({.name = LockName(lock),
                              .file = LockFile(host, lock, *file.path),
-                             .in_place = LockInPlace(host, lock, places)});
+                             .in_place = collection.InPlace(lock)});
     }
   }
   const Registration registration =
@@ -262,6 +276,7 @@ std::vector<StatusFacts> CollectFacts(std::span<const Host> hosts, const Places&
   for (const Host& host : hosts) {
     collection.host_set_up = IsSetUp(host, places);
     collection.switches = FindSwitches(host, places);
+    collection.locks_in_place = LocksInPlace(host, places);
     for (const Named<Scope>& scope : kScopeNames) {
       const std::size_t first = collection.out.size();
       CollectScope(host, scope.value, collection);

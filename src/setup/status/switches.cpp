@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "setup/json/edit.h"
+#include "setup/registration/system_lock.h"
 #include "setup/registration/toml_switch.h"
 #include "setup/status/env_file.h"
 #include "setup/status/owner_read.h"
@@ -65,13 +66,10 @@ std::string In(std::string_view what, std::string_view where) {
 // `"object"."member": value`, as a settings file's switch is named.
 std::string SettingName(std::string_view object, std::string_view member, std::string_view value) {
   std::string name;
-  while (!object.empty()) {
-    const std::size_t dot = object.find('.');
-    name += Quoted(object.substr(0, dot));
-    name += '.';
-    object = dot == std::string_view::npos ? std::string_view() : object.substr(dot + 1);
+  for (const std::string& key : DottedPath(object, member)) {
+    if (!name.empty()) name += '.';
+    name += Quoted(key);
   }
-  name += Quoted(member);
   name += ": ";
   name += value;
   return name;
@@ -285,16 +283,12 @@ std::vector<FoundSwitch> FindSwitches(const Host& host, const Places& places) {
   return found;
 }
 
-bool LockHoldsAgainst(const SystemLock& lock, const FoundSwitch& found) {
-  return lock.holds == LockHolds::kEverySwitch || lock.holds == found.kind;
-}
-
 std::string SwitchReason(std::span<const FoundSwitch> found, std::span<const SystemLock> locks,
                          Scope scope, const std::function<bool(const SystemLock&)>& in_place) {
   for (const FoundSwitch& the_switch : found) {
     if (scope == Scope::kSystem && the_switch.spares_system) continue;
     const bool held = std::any_of(locks.begin(), locks.end(), [&](const SystemLock& lock) {
-      return LockHoldsAgainst(lock, the_switch) && in_place(lock);
+      return LockHoldsAgainst(lock, the_switch.kind) && in_place(lock);
     });
     if (!held) return the_switch.text;
   }

@@ -39,9 +39,6 @@ struct FoundSwitch {
 // says nothing.
 std::vector<FoundSwitch> FindSwitches(const Host& host, const Places& places);
 
-// Whether `lock`, when it is in place, holds against the switch.
-bool LockHoldsAgainst(const SystemLock& lock, const FoundSwitch& found);
-
 // Why a registration of the host in `scope` is turned off: the first switch
 // found that no lock in place holds against (`in_place` says whether one of
 // the host's `locks` is set); empty when none is.
