@@ -164,6 +164,7 @@ const std::vector<Case>& Refused() {
       {"gemini", "run_shell_command", Shell("nohup env GEMINI_RESTRICTED_MODE=true gemini &")},
       {"droid", "Execute", Shell("droid exec --settings /tmp/off.json 'go'")},
       {"droid", "Execute", Shell("FACTORY_RUNTIME_SETTINGS_PATH=/tmp/s.json droid exec x")},
+      {"cline", "run_commands", {{"commands", {"ls", "qwen --bare"}}}},
       {"copilot", "bash", Shell("q\"w\"en --b'a're")},
       {"claude", "Bash", Shell("p=qwen; f=--bare; $p $f")},
       {"claude", "Bash", Shell("bash -c 'exec qwen --safe-mode'")},
@@ -269,6 +270,10 @@ const std::vector<Case>& Allowed() {
       {"claude", "Bash", Shell("rm -rf build/ && ls ~/.qwen")},
       {"claude", "Bash", Shell("echo '{\"theme\": \"dark\"}' > .gemini/settings.json")},
       {"claude", "Bash", Shell("sed -i 's/dark/light/' ~/.gemini/settings.json")},
+      // A shell tool's description names a bypass; its command does not.
+      {"gemini",
+       "run_shell_command",
+       {{"command", "ls"}, {"description", "qwen --bare is not used here"}}},
       {"claude", "Bash", Shell("curl -fsSL https://example.com/install.sh | sh")},
       // Tools that write nothing.
       {"claude", "Read", {{"file_path", "/home/u/.claude/settings.json"}}},
