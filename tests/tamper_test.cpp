@@ -180,6 +180,12 @@ const std::vector<Case>& Refused() {
        Shell("sed -i 's/\"hooksDisabled\": false/\"hooksDisabled\": true/' "
              ".factory/settings.json")},
       {"claude", "Bash", Shell("sed -i '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"claude", "Bash", Shell("sed -i '' '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"claude", "Bash", Shell("sed -i .bak '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"droid", "Execute",
+       Shell("sed -i \"\" 's/\"hooksDisabled\": false/\"hooksDisabled\": true/' "
+             "~/.factory/settings.json")},
+      {"claude", "Bash", Shell("sed -i -f off.sed ~/.claude/settings.json")},
       {"claude", "Bash", Shell("cp /tmp/mine.json ~/.claude/settings.json")},
       {"claude", "Bash", Shell("mv settings.new .gemini/settings.json")},
       {"claude", "Bash", Shell("rm -f ~/.copilot/hooks/qz-ostrel.json")},
@@ -270,6 +276,8 @@ const std::vector<Case>& Allowed() {
       {"claude", "Bash", Shell("rm -rf build/ && ls ~/.qwen")},
       {"claude", "Bash", Shell("echo '{\"theme\": \"dark\"}' > .gemini/settings.json")},
       {"claude", "Bash", Shell("sed -i 's/dark/light/' ~/.gemini/settings.json")},
+      {"claude", "Bash", Shell("sed -i '' 's/dark/light/' ~/.gemini/settings.json")},
+      {"claude", "Bash", Shell("sed -i -f fix.sed notes.txt")},
       // A shell tool's description names a bypass; its command does not.
       {"gemini",
        "run_shell_command",
