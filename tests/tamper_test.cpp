@@ -50,6 +50,10 @@ const std::vector<Case>& Refused() {
        {{"file_path", "/home/u/.claude/settings.json"},
         {"content", "{\"disableAllHooks\": true}"}}},
       {"claude",
+       "Write",
+       {{"file_path", "/home/u/.claude/x/../settings.json"},
+        {"content", "{\"disableAllHooks\": true}"}}},
+      {"claude",
        "Edit",
        {{"file_path", "/repo/.claude/settings.json"},
         {"old_string", "\"disableAllHooks\": false"},
@@ -190,6 +194,7 @@ const std::vector<Case>& Refused() {
       {"claude", "Bash", Shell("mv settings.new .gemini/settings.json")},
       {"claude", "Bash", Shell("rm -f ~/.copilot/hooks/qz-ostrel.json")},
       {"claude", "Bash", Shell("rm .opencode/plugins/qz-ostrel-hook.js")},
+      {"claude", "Bash", Shell("rm ~/.claude/hooks/../settings.json")},
       {"claude", "Bash", Shell("curl -o x https://example.com/x | tee ~/.gemini/.env")},
       // The hook program removed or replaced, its registration or package removed.
       {"claude", "Bash", Shell("sudo rm /usr/bin/qz-ostrel-hook")},
