@@ -108,6 +108,12 @@ const std::vector<Case>& Refused() {
        {{"input",
          "*** Begin Patch\n*** Update File: /home/u/.codex/config.toml\n@@\n"
          "-codex_hooks = true\n+codex_hooks = false\n*** End Patch\n"}}},
+      // An added line "++ x" is no diff header: the lines after it stay in the file.
+      {"codex",
+       "apply_patch",
+       {{"input",
+         "*** Begin Patch\n*** Update File: /home/u/.codex/config.toml\n@@\n"
+         "+++ x\n-codex_hooks = true\n+codex_hooks = false\n*** End Patch\n"}}},
       {"droid",
        "Create",
        {{"file_path", "/repo/.factory/settings.json"},
