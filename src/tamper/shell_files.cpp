@@ -134,6 +134,10 @@ bool Removed(std::string_view path) {
   return TurnsProtectionOff({.path = path, .new_text_known = false, .removed = true});
 }
 
+// Whether removing or moving the path away takes protection off: it is the
+// hook program, or a protected file the protection needs.
+bool RemovalTurnsOff(std::string_view path) { return IsHookProgram(path) || Removed(path); }
+
 bool OntoLast(const std::vector<std::string_view>& operands) {
   const std::string_view target = operands.back();
   return operands.size() > 1 && (IsHookProgram(target) || CopiedOnto(target));
@@ -232,14 +236,7 @@ bool RedirectsOntoProtection(const ExpandedCommand& command) {
     if (redirect.kind != ExpandedRedirect::Kind::kOutputFile) continue;
     const std::string_view path = Tail(redirect.value);
     if (IsHookProgram(path)) return true;
-    if (!IsProtectedPath(path)) continue;
-    const std::optional<std::string> output = Output(command);
-    if (TurnsProtectionOff({.path = path,
-                            .new_text = output ? std::string_view(*output) : std::string_view(),
-                            .new_text_known = output.has_value(),
-                            .whole = true})) {
-      return true;
-    }
+    if (IsProtectedPath(path) && Written(path, Output(command))) return true;
   }
   return false;
 }
@@ -253,14 +250,10 @@ bool ChangesProtectedFiles(const ExpandedCommand& command, std::size_t at,
   if (operands.empty()) return false;
   switch (row->operands) {
     case FileOperands::kAllRemoved:
-      return std::any_of(operands.begin(), operands.end(), [](std::string_view path) {
-        return IsHookProgram(path) || Removed(path);
-      });
+      return std::any_of(operands.begin(), operands.end(), RemovalTurnsOff);
     case FileOperands::kMovedOntoLast:
       return OntoLast(operands) ||
-             std::any_of(operands.begin(), operands.end() - 1, [](std::string_view path) {
-               return IsHookProgram(path) || Removed(path);
-             });
+             std::any_of(operands.begin(), operands.end() - 1, RemovalTurnsOff);
     case FileOperands::kCopiedOntoLast:
       return OntoLast(operands);
     case FileOperands::kWritten: {
