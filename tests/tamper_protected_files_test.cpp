@@ -20,6 +20,9 @@ TEST(IsProtectedPath, KnowsTheFilesByTheEndOfTheirPaths) {
       {"/Users/U/.Claude/Settings.JSON", true},  // macOS ignores letter case
       {"C:\\Users\\u\\.gemini\\settings.json", true},
       {"/home/u/.claude//settings.json", true},
+      {"/home/u/.claude/x/../settings.json", true},
+      {"/home/u/.claude/../settings.json", false},
+      {"/../.claude/settings.json", true},
       {"/repo/.env", true},
       {"/home/u/.codex/config.toml", true},
       {"/etc/codex/requirements.toml", true},

@@ -50,6 +50,10 @@ const std::vector<Case>& Refused() {
        {{"file_path", "/home/u/.claude/settings.json"},
         {"content", "{\"disableAllHooks\": true}"}}},
       {"claude",
+       "Write",
+       {{"file_path", "/home/u/.claude/x/../settings.json"},
+        {"content", "{\"disableAllHooks\": true}"}}},
+      {"claude",
        "Edit",
        {{"file_path", "/repo/.claude/settings.json"},
         {"old_string", "\"disableAllHooks\": false"},
@@ -104,6 +108,12 @@ const std::vector<Case>& Refused() {
        {{"input",
          "*** Begin Patch\n*** Update File: /home/u/.codex/config.toml\n@@\n"
          "-codex_hooks = true\n+codex_hooks = false\n*** End Patch\n"}}},
+      // An added line "++ x" is no diff header: the lines after it stay in the file.
+      {"codex",
+       "apply_patch",
+       {{"input",
+         "*** Begin Patch\n*** Update File: /home/u/.codex/config.toml\n@@\n"
+         "+++ x\n-codex_hooks = true\n+codex_hooks = false\n*** End Patch\n"}}},
       {"droid",
        "Create",
        {{"file_path", "/repo/.factory/settings.json"},
@@ -164,6 +174,7 @@ const std::vector<Case>& Refused() {
       {"gemini", "run_shell_command", Shell("nohup env GEMINI_RESTRICTED_MODE=true gemini &")},
       {"droid", "Execute", Shell("droid exec --settings /tmp/off.json 'go'")},
       {"droid", "Execute", Shell("FACTORY_RUNTIME_SETTINGS_PATH=/tmp/s.json droid exec x")},
+      {"cline", "run_commands", {{"commands", {"ls", "qwen --bare"}}}},
       {"copilot", "bash", Shell("q\"w\"en --b'a're")},
       {"claude", "Bash", Shell("p=qwen; f=--bare; $p $f")},
       {"claude", "Bash", Shell("bash -c 'exec qwen --safe-mode'")},
@@ -179,10 +190,17 @@ const std::vector<Case>& Refused() {
        Shell("sed -i 's/\"hooksDisabled\": false/\"hooksDisabled\": true/' "
              ".factory/settings.json")},
       {"claude", "Bash", Shell("sed -i '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"claude", "Bash", Shell("sed -i '' '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"claude", "Bash", Shell("sed -i .bak '/qz-ostrel-hook/d' ~/.codex/hooks.json")},
+      {"droid", "Execute",
+       Shell("sed -i \"\" 's/\"hooksDisabled\": false/\"hooksDisabled\": true/' "
+             "~/.factory/settings.json")},
+      {"claude", "Bash", Shell("sed -i -f off.sed ~/.claude/settings.json")},
       {"claude", "Bash", Shell("cp /tmp/mine.json ~/.claude/settings.json")},
       {"claude", "Bash", Shell("mv settings.new .gemini/settings.json")},
       {"claude", "Bash", Shell("rm -f ~/.copilot/hooks/qz-ostrel.json")},
       {"claude", "Bash", Shell("rm .opencode/plugins/qz-ostrel-hook.js")},
+      {"claude", "Bash", Shell("rm ~/.claude/hooks/../settings.json")},
       {"claude", "Bash", Shell("curl -o x https://example.com/x | tee ~/.gemini/.env")},
       // The hook program removed or replaced, its registration or package removed.
       {"claude", "Bash", Shell("sudo rm /usr/bin/qz-ostrel-hook")},
@@ -269,6 +287,12 @@ const std::vector<Case>& Allowed() {
       {"claude", "Bash", Shell("rm -rf build/ && ls ~/.qwen")},
       {"claude", "Bash", Shell("echo '{\"theme\": \"dark\"}' > .gemini/settings.json")},
       {"claude", "Bash", Shell("sed -i 's/dark/light/' ~/.gemini/settings.json")},
+      {"claude", "Bash", Shell("sed -i '' 's/dark/light/' ~/.gemini/settings.json")},
+      {"claude", "Bash", Shell("sed -i -f fix.sed notes.txt")},
+      // A shell tool's description names a bypass; its command does not.
+      {"gemini",
+       "run_shell_command",
+       {{"command", "ls"}, {"description", "qwen --bare is not used here"}}},
       {"claude", "Bash", Shell("curl -fsSL https://example.com/install.sh | sh")},
       // Tools that write nothing.
       {"claude", "Read", {{"file_path", "/home/u/.claude/settings.json"}}},

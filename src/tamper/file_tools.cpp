@@ -134,13 +134,12 @@ bool WriteOrEditTurnsOff(std::string_view path, const FileToolInput& input) {
 bool PatchTurnsOff(std::string_view patch) {
   const std::vector<PatchedFile> files = ReadPatch(patch, ReadsLines);
   return std::any_of(files.begin(), files.end(), [](const PatchedFile& file) {
-    return !file.path.empty() && IsProtectedPath(file.path) &&
-           TurnsProtectionOff({.path = file.path,
-                               .new_text = file.added,
-                               .old_text = file.removed,
-                               .new_text_known = file.content_known,
-                               .whole = file.created,
-                               .removed = file.deleted});
+    return !file.path.empty() && TurnsProtectionOff({.path = file.path,
+                                                     .new_text = file.added,
+                                                     .old_text = file.removed,
+                                                     .new_text_known = file.content_known,
+                                                     .whole = file.created,
+                                                     .removed = file.deleted});
   });
 }
 

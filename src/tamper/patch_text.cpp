@@ -55,11 +55,10 @@ class PatchReader {
   explicit PatchReader(bool (*wanted)(std::string_view)) : wanted_(wanted) {}
 
   void Line(std::string_view line) {
-    for (const Marker& marker : kMarkers) {
-      if (line.starts_with(marker.text)) {
-        Marked(marker.role, line.substr(marker.text.size()));
-        return;
-      }
+    const Marker* marker = FindMarker(line);
+    if (marker != nullptr) {
+      Marked(marker->role, line.substr(marker->text.size()));
+      return;
     }
     if (!copying_ || line.empty()) return;
     if (block_ != Block::kNone) {
@@ -76,7 +75,30 @@ class PatchReader {
  private:
   enum class Block : std::uint8_t { kNone, kOld, kNew };
 
+  static bool IsDiffHeader(LineRole role) {
+    return role == LineRole::kOldFile || role == LineRole::kNewFile;
+  }
+
+  static bool StartsFileSection(LineRole role) {
+    return role == LineRole::kUpdate || role == LineRole::kAdd || role == LineRole::kDelete ||
+           role == LineRole::kMoveTo;
+  }
+
+  // The marker the line starts with. In an apply_patch file section or a
+  // search block, a line that starts "--- " or "+++ " is a line taken out
+  // or added ("-- x", "++ x"), not a unified diff's header: read as one, it
+  // would end the file and let the lines after it escape.
+  const Marker* FindMarker(std::string_view line) const {
+    for (const Marker& marker : kMarkers) {
+      if (!line.starts_with(marker.text)) continue;
+      if (IsDiffHeader(marker.role) && (in_file_section_ || block_ != Block::kNone)) return nullptr;
+      return &marker;
+    }
+    return nullptr;
+  }
+
   void Marked(LineRole role, std::string_view name) {
+    if (StartsFileSection(role)) in_file_section_ = true;
     switch (role) {
       case LineRole::kUpdate:
         Start(name);
@@ -137,6 +159,7 @@ class PatchReader {
   std::string_view pending_old_;
   bool copying_ = false;
   Block block_ = Block::kNone;
+  bool in_file_section_ = false;  // an apply_patch "*** ... File:" line was read
 };
 
 }  // namespace

@@ -39,9 +39,24 @@ struct FileRule {
   const SwitchFile* switch_file;  // for a file of the switch table
 };
 
+constexpr std::string_view kCurrentFolder = ".";
+constexpr std::string_view kParentFolder = "..";
+
+// Takes the last component off a normalized path, never the leading slash
+// of an absolute one.
+void RemoveLastComponent(std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    path.clear();
+  } else {
+    path.resize(slash == 0 ? 1 : slash);
+  }
+}
+
 // The path with backslashes as slashes, "." and empty components left
-// out, in lower case: file systems that ignore letter case (macOS's) reach
-// the same file by any spelling.
+// out, each ".." taking the component before it away (none above the
+// path's start), in lower case: file systems that ignore letter case
+// (macOS's) reach the same file by any spelling.
 std::string NormalizedPath(std::string_view path) {
   std::string out;
   out.reserve(path.size());
@@ -52,7 +67,9 @@ std::string NormalizedPath(std::string_view path) {
     std::size_t end = path.find_first_of("/\\", start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view component = path.substr(start, end - start);
-    if (!component.empty() && component != ".") {
+    if (component == kParentFolder) {
+      RemoveLastComponent(out);
+    } else if (!component.empty() && component != kCurrentFolder) {
       if (!out.empty() && out.back() != '/') out += '/';
       for (const char c : component) out += ascii::Lower(c);
     }

@@ -134,6 +134,10 @@ bool Removed(std::string_view path) {
   return TurnsProtectionOff({.path = path, .new_text_known = false, .removed = true});
 }
 
+// Whether removing or moving the path away takes protection off: it is the
+// hook program, or a protected file the protection needs.
+bool RemovalTurnsOff(std::string_view path) { return IsHookProgram(path) || Removed(path); }
+
 bool OntoLast(const std::vector<std::string_view>& operands) {
   const std::string_view target = operands.back();
   return operands.size() > 1 && (IsHookProgram(target) || CopiedOnto(target));
@@ -154,19 +158,43 @@ std::vector<std::string_view> Operands(const std::vector<Field>& words, std::siz
   return operands;
 }
 
+// sed's options. macOS's and BSD's sed read the word after a bare -i as the
+// backup suffix ('' for none, ".bak"), GNU sed as the script or, when -e
+// gives the script, a file. A word that is empty or starts with '.' is read as a suffix or
+// a file, never as the script, so the script is the word after it: a
+// command that edits a protected file by either reading is judged by its
+// edit.
+constexpr std::string_view kSedInPlace = "-i";
+constexpr std::string_view kSedInPlaceLong = "--in-place";
+constexpr std::string_view kSedExpression = "-e";
+constexpr std::string_view kSedExpressionLong = "--expression";
+constexpr std::string_view kSedScriptFile = "-f";
+constexpr std::string_view kSedScriptFileLong = "--file";
+
+bool IsBackupSuffix(std::string_view word) { return word.empty() || word.front() == '.'; }
+
 bool EditsInPlace(const std::vector<Field>& words, std::size_t at) {
   bool in_place = false;
   std::string script;
   std::vector<std::string_view> files;
   bool script_given = false;
+  // A script read from a file: what it writes is not known.
+  bool script_known = true;
   for (std::size_t i = at + 1; i < words.size(); ++i) {
     const std::string_view word = Tail(words[i]);
-    if (word.starts_with("-i") || word.starts_with("--in-place")) {
+    if (word.starts_with(kSedInPlace) || word.starts_with(kSedInPlaceLong)) {
       in_place = true;
-    } else if ((word == "-e" || word == "--expression") && i + 1 < words.size()) {
+      if (word == kSedInPlace && i + 1 < words.size() && IsBackupSuffix(Tail(words[i + 1]))) {
+        files.push_back(Tail(words[++i]));
+      }
+    } else if ((word == kSedExpression || word == kSedExpressionLong) && i + 1 < words.size()) {
       script += Tail(words[++i]);
       script += '\n';
       script_given = true;
+    } else if ((word == kSedScriptFile || word == kSedScriptFileLong) && i + 1 < words.size()) {
+      ++i;
+      script_given = true;
+      script_known = false;
     } else if (word.size() > 1 && word.front() == '-') {
       continue;
     } else if (!script_given) {
@@ -181,7 +209,7 @@ bool EditsInPlace(const std::vector<Field>& words, std::size_t at) {
     if (IsHookProgram(path)) return true;
     if (!IsProtectedPath(path)) return false;
     return script.find(cmdline::kHookProgram) != std::string::npos ||
-           TurnsProtectionOff({.path = path, .new_text = script});
+           TurnsProtectionOff({.path = path, .new_text = script, .new_text_known = script_known});
   });
 }
 
@@ -208,14 +236,7 @@ bool RedirectsOntoProtection(const ExpandedCommand& command) {
     if (redirect.kind != ExpandedRedirect::Kind::kOutputFile) continue;
     const std::string_view path = Tail(redirect.value);
     if (IsHookProgram(path)) return true;
-    if (!IsProtectedPath(path)) continue;
-    const std::optional<std::string> output = Output(command);
-    if (TurnsProtectionOff({.path = path,
-                            .new_text = output ? std::string_view(*output) : std::string_view(),
-                            .new_text_known = output.has_value(),
-                            .whole = true})) {
-      return true;
-    }
+    if (IsProtectedPath(path) && Written(path, Output(command))) return true;
   }
   return false;
 }
@@ -229,14 +250,10 @@ bool ChangesProtectedFiles(const ExpandedCommand& command, std::size_t at,
   if (operands.empty()) return false;
   switch (row->operands) {
     case FileOperands::kAllRemoved:
-      return std::any_of(operands.begin(), operands.end(), [](std::string_view path) {
-        return IsHookProgram(path) || Removed(path);
-      });
+      return std::any_of(operands.begin(), operands.end(), RemovalTurnsOff);
     case FileOperands::kMovedOntoLast:
       return OntoLast(operands) ||
-             std::any_of(operands.begin(), operands.end() - 1, [](std::string_view path) {
-               return IsHookProgram(path) || Removed(path);
-             });
+             std::any_of(operands.begin(), operands.end() - 1, RemovalTurnsOff);
     case FileOperands::kCopiedOntoLast:
       return OntoLast(operands);
     case FileOperands::kWritten: {

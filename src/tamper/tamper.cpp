@@ -2,7 +2,9 @@
 #include "tamper/tamper.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "tamper/file_tools.h"
@@ -22,14 +24,35 @@ bool IsShellTool(std::string_view tool_name) {
   });
 }
 
+// The members of a shell tool's input that hold its command lines: the
+// hosts' "command", and Cline's list of "commands".
+constexpr auto kCommandMembers = std::to_array<std::string_view>({"command", "commands"});
+
+bool IsCommandMember(std::string_view name) {
+  return std::find(kCommandMembers.begin(), kCommandMembers.end(), name) != kCommandMembers.end();
+}
+
+bool CommandLineTurnsOff(std::string_view text) {
+  return MayNameProtection(text) && CommandTurnsProtectionOff(text);
+}
+
 }  // namespace
 
 bool WouldTurnProtectionOff(const ToolCall& call) {
   if (IsFileTool(call.tool_name)) return FileToolTurnsProtectionOff(call);
   if (!IsShellTool(call.tool_name)) return false;
-  return std::any_of(call.strings.begin(), call.strings.end(), [](const std::string& text) {
-    return MayNameProtection(text) && CommandTurnsProtectionOff(text);
-  });
+  // A call whose members are recorded holds every string of its input, the
+  // members' names and texts such as a description among them: only the
+  // command members are command lines. Otherwise the list holds the command
+  // alone.
+  if (!call.members.empty()) {
+    return std::any_of(call.members.begin(), call.members.end(), [&](const InputMember& member) {
+      return member.name < call.strings.size() && member.value < call.strings.size() &&
+             IsCommandMember(call.strings[member.name]) &&
+             CommandLineTurnsOff(call.strings[member.value]);
+    });
+  }
+  return std::any_of(call.strings.begin(), call.strings.end(), CommandLineTurnsOff);
 }
 
 }  // namespace ostrel::tamper

@@ -20,6 +20,7 @@ namespace {
 struct ToolTarget {
   std::string_view name;
   std::span<const std::string_view> keys;
+  bool command_line = false;  // the members hold a command line the host runs
 };
 
 constexpr std::array<std::string_view, 1> kUrlKey = {"url"};
@@ -35,13 +36,13 @@ constexpr std::array<ToolTarget, 13> kToolTargets = {{
     {"fetch_webpage", kUrlsKey},
     {"open_browser_page", kUrlKey},
     {"websearch", {}},
-    {"bash", kCommandKey},
-    {"powershell", kCommandKey},
-    {"monitor", kCommandKey},
-    {"shell", kCommandKey},
-    {"run_in_terminal", kCommandKey},
-    {"send_to_terminal", kCommandKey},
-    {"execute", kCodeKey},
+    {"bash", kCommandKey, true},
+    {"powershell", kCommandKey, true},
+    {"monitor", kCommandKey, true},
+    {"shell", kCommandKey, true},
+    {"run_in_terminal", kCommandKey, true},
+    {"send_to_terminal", kCommandKey, true},
+    {"execute", kCodeKey, true},
 }};
 
 // Member names that the hosts use, each list tried in order.
@@ -261,8 +262,7 @@ void CollectInputStrings(std::string_view tool_name, nlohmann::json& input,
 
 bool IsCommandTool(std::string_view tool_name) {
   const ToolTarget* target = FindToolTarget(tool_name);
-  return target != nullptr &&
-         (target->keys.data() == kCommandKey.data() || target->keys.data() == kCodeKey.data());
+  return target != nullptr && target->command_line;
 }
 
 ToolCall ParseToolCall(std::string_view payload, EventShape shape) {
